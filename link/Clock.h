@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+
+namespace tov {
+
+// The one source of time for the update procedure and the virtual printer: every sleep,
+// timer interval and time reading goes through a Clock, so that tests can run the same
+// waits much faster.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Seconds since an arbitrary start, on this clock.
+    [[nodiscard]] virtual double now() const = 0;
+    // Blocks the calling thread for the given number of seconds of this clock.
+    virtual void sleepFor(double seconds) const = 0;
+    // How long the given seconds of this clock last in real time (for toolkit timers).
+    [[nodiscard]] virtual std::chrono::nanoseconds realDuration(double seconds) const = 0;
+};
+
+// Real time.
+class RealClock final : public Clock {
+public:
+    [[nodiscard]] double now() const override;
+    void sleepFor(double seconds) const override;
+    [[nodiscard]] std::chrono::nanoseconds realDuration(double seconds) const override;
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Real time sped up by a factor: with 1000, a 5-second wait takes 5 ms.
+class ScaledClock final : public Clock {
+public:
+    explicit ScaledClock(double factor);
+
+    [[nodiscard]] double now() const override;
+    void sleepFor(double seconds) const override;
+    [[nodiscard]] std::chrono::nanoseconds realDuration(double seconds) const override;
+    [[nodiscard]] double factor() const { return factor_; }
+
+private:
+    double factor_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+} // namespace tov

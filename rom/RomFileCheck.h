@@ -29,6 +29,10 @@ struct RomCheckResult {
     std::string reason;
 
     [[nodiscard]] bool passed() const { return model != nullptr; }
+    // The file couldn't be opened or read, as opposed to holding a bad header.
+    [[nodiscard]] bool unreadable() const {
+        return failure == RomCheckFailure::CannotOpen || failure == RomCheckFailure::ReadError;
+    }
 };
 
 // Checks a ROM data file and reads its header into a model. The checks run in this order and the

@@ -38,7 +38,7 @@ void putText(std::vector<std::uint8_t>& bytes, std::uint64_t offset, const std::
 
 } // namespace
 
-std::optional<std::string> problemWithRomHeader(const RomHeader& header) {
+std::optional<std::string> problemWithRomHeaderTexts(const RomHeader& header) {
     if (header.printerNames.empty()) {
         return "a ROM data file needs at least one printer name";
     }
@@ -56,6 +56,13 @@ std::optional<std::string> problemWithRomHeader(const RomHeader& header) {
     }
     if (auto problem =
             problemWithText("version \"" + header.version + "\"", header.version, kRomVersionSlotSize)) {
+        return problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> problemWithRomHeader(const RomHeader& header) {
+    if (auto problem = problemWithRomHeaderTexts(header)) {
         return problem;
     }
     if (header.dataSize == 0) {

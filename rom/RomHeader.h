@@ -21,8 +21,10 @@ struct RomHeader {
     std::uint32_t dataSize = 0;
 };
 
-// Why the header would not make a valid ROM data file (a text too long for its slot, not UTF-8
-// or holding a NUL byte, no printer name, a data size of 0, too many names); none when it would.
+// Why the names and version would not make a valid header (no name, too many names, a text too
+// long for its slot, not UTF-8 or holding a NUL byte); none when they would.
+[[nodiscard]] std::optional<std::string> problemWithRomHeaderTexts(const RomHeader& header);
+// As problemWithRomHeaderTexts, and a data size of 0 is refused too.
 [[nodiscard]] std::optional<std::string> problemWithRomHeader(const RomHeader& header);
 
 // The header bytes: information size 36 + 32 x names. Texts are NUL-padded to their slots, and

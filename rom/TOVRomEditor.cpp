@@ -9,8 +9,8 @@
 
 namespace tov {
 
-TOVRomEditor::TOVRomEditor(const std::string& romPath)
-    : tovRomHandle_(FileHandle::openForReading(romPath, &openError_)) {
+TOVRomEditor::TOVRomEditor(const std::string& romPath) {
+    tovRomHandle_ = FileHandle::openForReading(romPath, &openError_);
 }
 
 std::optional<std::vector<std::uint8_t>> TOVRomEditor::romData() {

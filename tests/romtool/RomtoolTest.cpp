@@ -20,6 +20,9 @@ protected:
         shortFile.pop_back();
         testing::writeFile(folder_.path() / "files/short.dat", shortFile);
         testing::writeFile(folder_.path() / "Bad/only.dat", shortFile);
+        testing::Bytes hugeCount = testing::romFileBytes(testing::sampleHeader());
+        testing::putUInt32(hugeCount, 12, 0xFFFFFFFF);
+        testing::writeFile(folder_.path() / "Huge/count.dat", hugeCount);
         RomHeader oddNames = testing::sampleHeader(2);
         oddNames.printerNames = {"Tab\there", "Say \"hi\" \\o/", "\x01\x1f",
                                  "\xC3\x9Cnic\xC3\xB6"
@@ -110,6 +113,15 @@ TEST_F(RomtoolTest, CommandsPrintTheirResultsAndExitWithTheirStatus) {
          "flush time: 40 s stored, 40 s used\n"
          "product ID: 0x1101\n"
          "check: failed: file length 131 differs from information size + data size = 132\n",
+         ""},
+        // The name slots of a count that doesn't fit are not walked.
+        {{"info", "--json", "@/Huge/count.dat"},
+         0,
+         R"({"path":"@/Huge/count.dat","magic":9365,"informationSize":68,"dataSize":64,"printerCount":4294967295,)"
+         R"("printerNames":null,"version":"","versionIdentifier":null,"pd":false,"flushTimeStored":0,)"
+         R"("flushTime":150,"productId":0,"valid":false,)"
+         R"("reason":"information size 68 differs from 36 + 32 x 4294967295 printers = 137438953476"})"
+         "\n",
          ""},
         {{"info", "@/files/missing.dat", "--json"},
          1,

@@ -152,6 +152,11 @@ std::size_t SimUsbPlatform::liveReferences() const {
     return objects_.size();
 }
 
+std::size_t SimUsbPlatform::referencesMade() const {
+    const std::lock_guard lock(mutex_);
+    return nextRef_ - 1U;
+}
+
 void SimUsbPlatform::setFault(SimPlatformFault fault, bool failing) {
     const std::lock_guard lock(mutex_);
     if (failing) {
@@ -297,12 +302,14 @@ UsbReturn SimUsbPlatform::openDeviceAs(UsbRef device, bool seize) {
     if (connected != SimStatus::Ok) {
         return toUsbReturn(connected);
     }
-    // The open takes every printer interface, as an exclusive open of the device would.
+    // The open takes every printer interface, as an exclusive open of the device would; an
+    // unconfigured device has none.
     std::vector<std::uint8_t> held;
     std::vector<std::uint8_t> detached;
     UsbReturn result = kUsbSuccess;
+    const bool configured = printer.activeConfigurationValue() != 0;
     for (const InterfaceDescription& interface : printer.description().configuration.interfaces) {
-        if (!interface.isPrinterClass()) {
+        if (!configured || !interface.isPrinterClass()) {
             continue;
         }
         if (printer.kernelDriverBound(interface.number)) {
@@ -458,8 +465,15 @@ void SimUsbPlatform::closeInterfaceLocked(UsbRef interface) {
     if (target.interface == nullptr || !target.interface->open) {
         return;
     }
-    if (target.device != nullptr && target.interface->claimedHere) {
-        (void)target.device->printer->releaseInterface(target.device->client, target.interface->number);
+    // Given back in alternate setting 0, as a release does on Linux.
+    if (target.device != nullptr) {
+        VirtualPrinter& printer = *target.device->printer;
+        const std::uint8_t number = target.interface->number;
+        if (target.interface->claimedHere) {
+            (void)printer.releaseInterface(target.device->client, number);
+        } else if (printer.alternateSetting(number).value_or(0) != 0) {
+            (void)printer.setAlternateSetting(target.device->client, number, 0);
+        }
     }
     target.interface->open = false;
     target.interface->claimedHere = false;

@@ -36,6 +36,8 @@ public:
 
     // References handed out and not yet given back.
     [[nodiscard]] std::size_t liveReferences() const;
+    // References handed out so far, given back or not: whether a caller touched the platform.
+    [[nodiscard]] std::size_t referencesMade() const;
     void setFault(SimPlatformFault fault, bool failing);
 
     [[nodiscard]] UsbReturn openRegistry(UsbRef* registry) override;

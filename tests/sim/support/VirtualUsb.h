@@ -3,6 +3,7 @@
 #include "sim/SimUsbPlatform.h"
 #include "sim/VirtualUsbBus.h"
 #include "tests/sim/support/CountingClock.h"
+#include "tests/sim/support/Printing.h"
 
 #include <gtest/gtest.h>
 

@@ -93,10 +93,8 @@ public:
             std::lock_guard lock(mutex_);
             objects.swap(objects_);
         }
-        // Each object owns what it depends on (an interface its open device, a device its context),
-        // so handles are closed before their context whatever the order; interfaces go first anyway.
-        std::erase_if(
-            objects, [](const auto& entry) { return std::holds_alternative<InterfaceObject>(entry.second); });
+        // Each object holds what it depends on (an interface its open device, a device its
+        // context), so whatever the order, device handles are closed before their context ends.
         objects.clear();
     }
 
@@ -244,11 +242,13 @@ UsbReturn LibusbPlatform::openRegistry(UsbRef* registry) {
 
 void LibusbPlatform::closeRegistry(UsbRef registry) {
     std::optional<Object> taken;
-    std::lock_guard lock(impl_->mutex_);
-    if (impl_->find<RegistryObject>(registry) != nullptr) {
-        taken = impl_->take(registry);
+    {
+        std::lock_guard lock(impl_->mutex_);
+        if (impl_->find<RegistryObject>(registry) != nullptr) {
+            taken = impl_->take(registry);
+        }
     }
-    // The context ends once the last device of it is let go.
+    // The context itself ends when the last device listed from it is let go.
 }
 
 UsbReturn LibusbPlatform::matchDevices(UsbRef registry, std::int32_t vendorID, std::int32_t productID,

@@ -8,8 +8,11 @@ namespace tov {
 
 // The USB platform on libusb-1.0. A registry connection is a libusb context; a printer interface
 // is held by another client when a kernel driver is bound to it or its claim is refused.
-// Transfers run synchronously on the calling thread; their completion is delivered on that thread
-// by runCurrentLoop. Everything still held is freed when the platform is destroyed.
+// Bulk transfers run synchronously (libusb_bulk_transfer) on the thread that starts them, and
+// their completion is delivered on that thread by runCurrentLoop. The caller waits in its loop
+// either way, and so no libusb transfer is ever in flight outside a call: closing a device or
+// destroying the platform never has to cancel one. Everything still held is freed when the
+// platform is destroyed. Every reference may be used from any thread, one thread at a time.
 class LibusbPlatform final : public UsbPlatform {
 public:
     LibusbPlatform();

@@ -295,11 +295,15 @@ private:
             return detached == SimStatus::InvalidArgument ? failure(ENODATA) : answerOf(detached);
         }
         if (code == USBDEVFS_CONNECT) {
-            // 1: a driver was bound; 0: none would bind (or one already was).
             const SimStatus attached = client.printer->attachKernelDriver(number);
-            return attached == SimStatus::InvalidArgument ? Answer{0, 0}
-                   : attached == SimStatus::Ok            ? Answer{1, 0}
-                                                          : answerOf(attached);
+            switch (attached) {
+            case SimStatus::Ok:
+                return {1, 0}; // a driver was bound
+            case SimStatus::InvalidArgument:
+                return {0, 0}; // none would bind, or one already is
+            default:
+                return answerOf(attached);
+            }
         }
         return failure(ENOTTY);
     }

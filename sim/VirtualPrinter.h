@@ -55,7 +55,7 @@ public:
     // under the given product ID (the same when absent).
     void leaveBus(std::optional<double> returnAfterSeconds = std::nullopt,
                   std::optional<std::uint16_t> returnProductID = std::nullopt);
-    // Comes back now (if away), under the given product ID (the same when absent).
+    // Comes back now if away, under the given product ID (the same when absent); nothing if present.
     void returnToBus(std::optional<std::uint16_t> productID = std::nullopt);
 
     // --- Clients. connect answers NoDevice when absent and AccessDenied under that fault.
@@ -67,7 +67,7 @@ public:
     [[nodiscard]] SimStatus claimInterface(SimClientId client, std::uint8_t interfaceNumber);
     // Also puts the interface back in alternate setting 0, as the Linux kernel does.
     [[nodiscard]] SimStatus releaseInterface(SimClientId client, std::uint8_t interfaceNumber);
-    // Needs the client's claim.
+    // Claims the interface for the client first when nobody holds it, as the Linux kernel does.
     [[nodiscard]] SimStatus setAlternateSetting(SimClientId client, std::uint8_t interfaceNumber,
                                                 std::uint8_t alternateSetting);
     [[nodiscard]] std::optional<std::uint8_t> alternateSetting(std::uint8_t interfaceNumber) const;

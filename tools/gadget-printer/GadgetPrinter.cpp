@@ -47,7 +47,8 @@ bool GadgetPrinter::step(int timeoutMs) {
     if (received > 0 && attached_) {
         bytesReceived_ += received;
         connect();
-        for (const std::span<const std::uint8_t> transfer : splitter_.split(std::span(buffer_).first(received))) {
+        for (const std::span<const std::uint8_t> transfer :
+             splitter_.split(std::span(buffer_).first(received))) {
             // The device has taken the bytes already; a refusal by the model changes nothing on the wire.
             (void)printer_.bulkOut(client_, bulkOutAddress_, transfer);
         }

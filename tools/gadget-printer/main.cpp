@@ -3,9 +3,9 @@
 // then says what the printer received.
 //   gadget-printer [--product-id ID] [--status STA] [--controller UDC]
 
+#include "BuildConfig.h"
 #include "ConfigfsPrinterGadget.h"
 #include "GadgetPrinter.h"
-#include "BuildConfig.h"
 #include "link/Clock.h"
 #include "sim/PrinterDescription.h"
 #include "sim/VirtualPrinter.h"

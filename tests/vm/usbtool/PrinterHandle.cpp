@@ -21,8 +21,9 @@ PrinterHandle::PrinterHandle(LibusbContextPtr context, LibusbHandlePtr handle)
 
 PrinterHandle::PrinterHandle(PrinterHandle&& other) noexcept
     : context_(std::move(other.context_)), handle_(std::move(other.handle_)), interface_(other.interface_),
-      alternateSetting_(other.alternateSetting_), configuration_(other.configuration_), bulkOut_(other.bulkOut_),
-      detached_(std::exchange(other.detached_, false)), claimed_(std::exchange(other.claimed_, false)) {
+      alternateSetting_(other.alternateSetting_), configuration_(other.configuration_),
+      bulkOut_(other.bulkOut_), detached_(std::exchange(other.detached_, false)),
+      claimed_(std::exchange(other.claimed_, false)) {
 }
 
 PrinterHandle::~PrinterHandle() {
@@ -64,7 +65,8 @@ std::optional<PrinterHandle> PrinterHandle::open(std::uint16_t vendorID, std::ui
         const libusb_interface& interface = config->interface[i];
         for (int a = 0; a < interface.num_altsetting && !found; ++a) {
             const libusb_interface_descriptor& setting = interface.altsetting[a];
-            if (setting.bInterfaceClass != 7 || setting.bInterfaceSubClass != 1 || setting.bInterfaceProtocol != 2) {
+            if (setting.bInterfaceClass != 7 || setting.bInterfaceSubClass != 1 ||
+                setting.bInterfaceProtocol != 2) {
                 continue;
             }
             const auto endpoints = std::span(setting.endpoint, setting.bNumEndpoints);
@@ -87,7 +89,8 @@ std::optional<PrinterHandle> PrinterHandle::open(std::uint16_t vendorID, std::ui
 
     const int active = libusb_kernel_driver_active(raw, printer.interface_);
     if (active == 1) {
-        if (const int detached = libusb_detach_kernel_driver(raw, printer.interface_); detached != LIBUSB_SUCCESS) {
+        if (const int detached = libusb_detach_kernel_driver(raw, printer.interface_);
+            detached != LIBUSB_SUCCESS) {
             *why = failure("detach kernel driver", detached);
             return std::nullopt;
         }
@@ -113,8 +116,8 @@ std::optional<std::vector<std::uint8_t>> PrinterHandle::deviceIdReply(std::uint1
     std::vector<std::uint8_t> reply(wLength);
     const auto wValue = static_cast<std::uint16_t>(configuration_ - 1);
     const auto wIndex = static_cast<std::uint16_t>((interface_ << 8U) | alternateSetting_);
-    const int moved = libusb_control_transfer(handle_.get(), 0xA1, 0, wValue, wIndex, reply.data(), wLength,
-                                              kTimeoutMs);
+    const int moved =
+        libusb_control_transfer(handle_.get(), 0xA1, 0, wValue, wIndex, reply.data(), wLength, kTimeoutMs);
     if (moved < 0) {
         return std::nullopt;
     }
@@ -127,8 +130,9 @@ int PrinterHandle::write(std::span<const std::uint8_t> bytes, std::size_t chunk)
         const std::span<const std::uint8_t> piece = bytes.first(std::min(chunk, bytes.size()));
         int moved = 0;
         // libusb takes a non-const buffer for both directions; an OUT transfer only reads it.
-        const int sent = libusb_bulk_transfer(handle_.get(), bulkOut_, const_cast<std::uint8_t*>(piece.data()),
-                                              static_cast<int>(piece.size()), &moved, kTimeoutMs);
+        const int sent =
+            libusb_bulk_transfer(handle_.get(), bulkOut_, const_cast<std::uint8_t*>(piece.data()),
+                                 static_cast<int>(piece.size()), &moved, kTimeoutMs);
         if (sent != LIBUSB_SUCCESS) {
             return sent;
         }

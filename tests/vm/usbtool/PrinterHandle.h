@@ -16,7 +16,8 @@ namespace tov::vm {
 class PrinterHandle {
 public:
     // The printer with the given IDs, or the reason why it could not be taken.
-    static std::optional<PrinterHandle> open(std::uint16_t vendorID, std::uint16_t productID, std::string* why);
+    static std::optional<PrinterHandle> open(std::uint16_t vendorID, std::uint16_t productID,
+                                             std::string* why);
 
     PrinterHandle(PrinterHandle&& other) noexcept;
     PrinterHandle& operator=(PrinterHandle&&) = delete;

@@ -59,7 +59,8 @@ int send(const PrinterHandle& printer, const char* path) {
         std::cerr << "vm-usbtool: cannot read " << path << '\n';
         return 1;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
     const tov::RealClock clock;
     const double start = clock.now();
     const int status = printer.write(bytes, 4096);

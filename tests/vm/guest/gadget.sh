@@ -4,6 +4,11 @@
 GADGET=/sys/kernel/config/usb_gadget/tov
 GADGET_FUNCTION="$GADGET/functions/printer.usb0"
 
+# The build's USB vendor ID of our printers, as 0x1234.
+gadget_vendor_id() {
+    printf '0x%04x' "$(sed -n 's/.*kUsbVendorID = \(0x[0-9A-Fa-f]*\);.*/\1/p' "$VM_BUILD/generated/BuildConfig.h")"
+}
+
 # gadget_create VID PID PNP: a printer with one configuration, on the bus at once.
 gadget_create() {
     mkdir -p "$GADGET" || return 1

@@ -72,6 +72,7 @@ vm_report() {
     124) vm_log "the guest was stopped by the time limit; last console lines:"; tail -n 15 "$out/console.log" >&2 ;;
     *) vm_log "the guest ended without finishing its job; last console lines:"; tail -n 15 "$out/console.log" >&2 ;;
     esac
+    sed -n 's/^guest: up after \(.*\)$/vm: the guest was up after \1 of its own clock/p' "$out/console.log" >&2
     vm_log "transcripts and logs in $out"
     echo "$passed passed, $failed failed"
     [ "$failed" -eq 0 ] && [ "$guest" -eq 0 ]

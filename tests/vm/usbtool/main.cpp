@@ -2,8 +2,10 @@
 //   vm-usbtool id VID PID [WLENGTH]   GET_DEVICE_ID: the reply's length field and text
 //   vm-usbtool send VID PID FILE      the file in bulk writes of 4096 bytes, with the rate
 //   vm-usbtool hold VID PID           claims the printer interface until SIGTERM or SIGINT
+//   vm-usbtool link PID FILE          the same file through the printer link (vendor: ours)
 // The printer's kernel driver is detached for the time of the command and attached again.
 
+#include "LinkSend.h"
 #include "PrinterHandle.h"
 #include "link/Clock.h"
 
@@ -31,7 +33,8 @@ std::optional<std::uint16_t> parseId(const char* text) {
 }
 
 int usage() {
-    std::cerr << "usage: vm-usbtool id VID PID [WLENGTH] | send VID PID FILE | hold VID PID\n";
+    std::cerr
+        << "usage: vm-usbtool id VID PID [WLENGTH] | send VID PID FILE | hold VID PID | link PID FILE\n";
     return 2;
 }
 
@@ -53,14 +56,21 @@ int deviceId(const PrinterHandle& printer, std::uint16_t wLength) {
     return 0;
 }
 
-int send(const PrinterHandle& printer, const char* path) {
+std::optional<std::vector<std::uint8_t>> readFile(const char* path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         std::cerr << "vm-usbtool: cannot read " << path << '\n';
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+int send(const PrinterHandle& printer, const char* path) {
+    const auto file = readFile(path);
+    if (!file) {
         return 1;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t>& bytes = *file;
     const tov::RealClock clock;
     const double start = clock.now();
     const int status = printer.write(bytes, 4096);
@@ -90,6 +100,11 @@ int hold() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "link") {
+        const auto productID = parseId(argv[2]);
+        const auto file = readFile(argv[3]);
+        return !productID ? usage() : !file ? 1 : tov::vm::linkSend(*productID, *file);
+    }
     if (args.size() < 3) {
         return usage();
     }

@@ -1,7 +1,7 @@
 // gadget-printer: plays a virtual printer of ours on the kernel's USB printer gadget, so that
 // the host side of the same machine sees a real USB printer. Runs until SIGTERM or SIGINT,
 // then says what the printer received.
-//   gadget-printer [--product-id ID] [--status STA] [--controller UDC]
+//   gadget-printer [--product-id ID] [--status STA] [--description DES] [--controller UDC]
 
 #include "BuildConfig.h"
 #include "ConfigfsPrinterGadget.h"
@@ -30,6 +30,7 @@ void requestStop(int) {
 struct Options {
     std::uint16_t productID = 0x1101;
     std::string status = "10";
+    std::optional<std::string> description;
     std::string controller = "dummy_udc.0";
 };
 
@@ -46,6 +47,8 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
             options.productID = static_cast<std::uint16_t>(id);
         } else if (args[i] == "--status") {
             options.status = value;
+        } else if (args[i] == "--description") {
+            options.description = value;
         } else if (args[i] == "--controller") {
             options.controller = value;
         } else {
@@ -75,7 +78,8 @@ void report(const tov::VirtualPrinter& printer, const tov::gadget::GadgetPrinter
 int main(int argc, char** argv) {
     const std::optional<Options> options = parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
-        std::cerr << "usage: gadget-printer [--product-id ID] [--status STA] [--controller UDC]\n";
+        std::cerr << "usage: gadget-printer [--product-id ID] [--status STA] [--description DES] "
+                     "[--controller UDC]\n";
         return 2;
     }
     struct sigaction stop {};
@@ -86,6 +90,9 @@ int main(int argc, char** argv) {
     const tov::RealClock clock;
     tov::PrinterDescription description = tov::PrinterDescription::standard(options->productID);
     description.deviceId.status = options->status;
+    if (options->description) {
+        description.deviceId.description = options->description;
+    }
     tov::VirtualPrinter printer(description, clock);
 
     tov::gadget::ConfigfsPrinterGadget::Settings settings;

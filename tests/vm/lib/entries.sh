@@ -3,14 +3,15 @@
 
 # Seconds the guest allows one entry of each kind, and the whole run on top of them.
 VM_LIMIT_PROBE=90
+VM_LIMIT_LINK=180
 VM_LIMIT_BENCH=400
 VM_LIMIT_SCENARIO=300
 VM_LIMIT_BOOT=60
 
-# vm_default_entries HERE ARRAY_NAME: the probe and every committed scenario.
+# vm_default_entries HERE ARRAY_NAME: the probe, the link checks and every committed scenario.
 vm_default_entries() {
     local -n list="$2"
-    list=(probe)
+    list=(probe link)
     for file in "$1"/scenarios/*.json; do
         [ -f "$file" ] && list+=("$(basename "$file" .json)")
     done
@@ -24,7 +25,7 @@ vm_stage_entries() {
     : >"$dir/list"
     for entry in "$@"; do
         case "$entry" in
-        probe | bench) echo "$entry $entry" >>"$dir/list"; continue ;;
+        probe | link | bench) echo "$entry $entry" >>"$dir/list"; continue ;;
         */* | *.json) file="$entry" ;;
         *) file="$here/scenarios/$entry.json" ;;
         esac
@@ -51,9 +52,9 @@ vm_build_project() {
 
 # vm_time_limit DIR: seconds for the whole guest run.
 vm_time_limit() {
-    awk -v boot="$VM_LIMIT_BOOT" -v probe="$VM_LIMIT_PROBE" -v bench="$VM_LIMIT_BENCH" \
-        -v scenario="$VM_LIMIT_SCENARIO" '
-        { total += ($1 == "probe" ? probe : $1 == "bench" ? bench : scenario) }
+    awk -v boot="$VM_LIMIT_BOOT" -v probe="$VM_LIMIT_PROBE" -v link="$VM_LIMIT_LINK" \
+        -v bench="$VM_LIMIT_BENCH" -v scenario="$VM_LIMIT_SCENARIO" '
+        { total += ($1 == "probe" ? probe : $1 == "link" ? link : $1 == "bench" ? bench : scenario) }
         END { print boot + total }' "$1/list"
 }
 

@@ -99,6 +99,8 @@ int hold() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Line by line, so that a script watching the output sees each step as it happens.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "link") {
         const auto productID = parseId(argv[2]);

@@ -204,14 +204,18 @@ Das Programm wird jetzt beendet.</translation>
 
 Check that the printer is switched on, shows no error, and is connected to this computer with a USB cable.
 
-If it is, your user account may not be allowed to use the printer. The updater's package installs a rule for this (70-printer-firmware-updater.rules); make sure that it is installed, then unplug the printer's cable and plug it in again.
+If it is, your user account may not be allowed to use the printer. The updater's package installs a rule that allows it:
+70-printer-firmware-updater.rules
+Make sure that this rule is installed, then unplug the printer's cable and plug it in again.
 
 Then try again.</source>
         <translation>Es wurde kein Drucker gefunden, der für die Aktualisierung bereit ist.
 
 Prüfen Sie, ob der Drucker eingeschaltet ist, keinen Fehler anzeigt und mit einem USB-Kabel an diesen Computer angeschlossen ist.
 
-Wenn das der Fall ist, darf Ihr Benutzerkonto den Drucker möglicherweise nicht verwenden. Das Paket des Programms installiert dafür eine Regel (70-printer-firmware-updater.rules); prüfen Sie, ob sie installiert ist, ziehen Sie dann das USB-Kabel des Druckers ab und stecken Sie es wieder ein.
+Wenn das der Fall ist, darf Ihr Benutzerkonto den Drucker möglicherweise nicht verwenden. Das Paket des Programms installiert eine Regel, die das erlaubt:
+70-printer-firmware-updater.rules
+Prüfen Sie, ob diese Regel installiert ist, ziehen Sie dann das USB-Kabel des Druckers ab und stecken Sie es wieder ein.
 
 Versuchen Sie es dann erneut.</translation>
     </message>

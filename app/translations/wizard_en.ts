@@ -204,14 +204,18 @@ The updater will now close.</translation>
 
 Check that the printer is switched on, shows no error, and is connected to this computer with a USB cable.
 
-If it is, your user account may not be allowed to use the printer. The updater's package installs a rule for this (70-printer-firmware-updater.rules); make sure that it is installed, then unplug the printer's cable and plug it in again.
+If it is, your user account may not be allowed to use the printer. The updater's package installs a rule that allows it:
+70-printer-firmware-updater.rules
+Make sure that this rule is installed, then unplug the printer's cable and plug it in again.
 
 Then try again.</source>
         <translation>No printer that is ready for the update was found.
 
 Check that the printer is switched on, shows no error, and is connected to this computer with a USB cable.
 
-If it is, your user account may not be allowed to use the printer. The updater's package installs a rule for this (70-printer-firmware-updater.rules); make sure that it is installed, then unplug the printer's cable and plug it in again.
+If it is, your user account may not be allowed to use the printer. The updater's package installs a rule that allows it:
+70-printer-firmware-updater.rules
+Make sure that this rule is installed, then unplug the printer's cable and plug it in again.
 
 Then try again.</translation>
     </message>

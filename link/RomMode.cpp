@@ -1,0 +1,38 @@
+#include "link/RomMode.h"
+
+#include <cstdlib>
+
+namespace tov {
+
+unsigned long statusValueFromText(const std::string& status) {
+    constexpr int kHexadecimal = 16;
+    return std::strtoul(status.c_str(), nullptr, kHexadecimal);
+}
+
+RomMode romModeFromStatusValue(unsigned long status) {
+    const unsigned long low = status & 0xFFUL;
+    if ((low & 0x80UL) != 0) {
+        if ((low & 0x10UL) != 0) {
+            return RomMode::FlushFailed;
+        }
+        if ((low & 0x20UL) != 0) {
+            return RomMode::FlushError;
+        }
+        if ((low & 0x40UL) != 0) {
+            return RomMode::WritingFinished;
+        }
+        return RomMode::Flush;
+    }
+    switch (status) {
+    case 0x10:
+        return RomMode::NormalReady;
+    case 0x20:
+        return RomMode::NormalRefused;
+    case 0x30:
+        return RomMode::NormalBusy;
+    default:
+        return RomMode::Unusable;
+    }
+}
+
+} // namespace tov

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tov {
+
+// What the printer's status value (the STA field of its device ID) says to the update.
+enum class RomMode : std::uint32_t {
+    NormalReady = 1,     // STA exactly 0x10: normal mode, ready for the shift command
+    NormalRefused = 2,   // STA exactly 0x20: not updatable
+    NormalBusy = 3,      // STA exactly 0x30: normal mode, busy for a while
+    Flush = 4,           // flush mode, ready for ROM data
+    FlushFailed = 5,     // flush mode reporting 0x10: failure that stops the sending
+    FlushError = 6,      // flush mode reporting 0x20: failure
+    WritingFinished = 7, // flush mode reporting 0x40: the flash write is done
+    Unusable = 8,        // any other value, or no status
+};
+
+[[nodiscard]] constexpr std::uint32_t toUInt(RomMode mode) {
+    return static_cast<std::uint32_t>(mode);
+}
+
+// The status text as hexadecimal, read like strtoul with base 16: leading white space, an
+// optional 0x, the digits up to the first other character; no digits give 0.
+[[nodiscard]] unsigned long statusValueFromText(const std::string& status);
+
+// Flush mode (bit 0x80 of the low byte) is decided by the low byte alone, normal mode by the
+// whole value.
+[[nodiscard]] RomMode romModeFromStatusValue(unsigned long status);
+
+} // namespace tov

@@ -1,0 +1,117 @@
+#include "RomFileCheck.h"
+
+#include "RomFormat.h"
+#include "TOVRomEditor.h"
+
+#include <exception>
+#include <system_error>
+
+namespace tov {
+
+namespace {
+
+std::string hex(std::uint64_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), kDigits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return "0x" + digits;
+}
+
+RomCheckResult rejected(RomCheckFailure failure, std::string reason) {
+    return RomCheckResult{nullptr, failure, std::move(reason)};
+}
+
+RomCheckResult readError(const ReadFailure& failure) {
+    return rejected(RomCheckFailure::ReadError, "read error at offset " + std::to_string(failure.offset) +
+                                                    ": " + std::generic_category().message(failure.error));
+}
+
+RomCheckResult checkOpenedFile(const std::string& path, TOVRomEditor& editor) {
+    const std::optional<std::uint64_t> length = editor.fileLength();
+    const std::uint32_t magic = editor.magicNumber();
+    const std::uint32_t informationSize = editor.romInformationSize();
+    const std::uint32_t dataSize = editor.romDataSize();
+    const std::uint32_t count = editor.printerCount();
+    if (editor.readFailure()) {
+        return readError(*editor.readFailure());
+    }
+    if (magic != kRomMagicNumber) {
+        return rejected(RomCheckFailure::MagicNumber,
+                        "magic number " + hex(magic) + " differs from " + hex(kRomMagicNumber));
+    }
+    if (dataSize == 0) {
+        return rejected(RomCheckFailure::DataSize, "ROM data size is 0");
+    }
+    if (count == 0) {
+        return rejected(RomCheckFailure::PrinterCount, "printer count is 0");
+    }
+    const std::uint64_t expectedLength = std::uint64_t{informationSize} + dataSize;
+    if (length.value_or(0) != expectedLength) {
+        return rejected(RomCheckFailure::FileLength,
+                        "file length " + std::to_string(length.value_or(0)) +
+                            " differs from information size + data size = " + std::to_string(expectedLength));
+    }
+    const std::uint64_t expectedInformationSize = romInformationSizeFor(count);
+    if (informationSize != expectedInformationSize) {
+        return rejected(RomCheckFailure::InformationSize,
+                        "information size " + std::to_string(informationSize) + " differs from 36 + 32 x " +
+                            std::to_string(count) + " printers = " + std::to_string(expectedInformationSize));
+    }
+    std::optional<std::vector<std::string>> names = editor.printerNames();
+    if (editor.readFailure()) {
+        return readError(*editor.readFailure());
+    }
+    if (!names || names->size() != count) {
+        const std::size_t valid = names ? names->size() : 0;
+        return rejected(RomCheckFailure::PrinterNames, "only " + std::to_string(valid) + " of " +
+                                                           std::to_string(count) +
+                                                           " printer names are valid UTF-8");
+    }
+    std::optional<std::string> version = editor.romVersion();
+    const bool isPD = editor.isPD();
+    const std::uint32_t storedFlushTime = editor.flushTime();
+    const std::uint32_t productID = editor.productID();
+    if (editor.readFailure()) {
+        return readError(*editor.readFailure());
+    }
+
+    auto model = std::make_shared<TOVRomModel>();
+    model->setTovRomPath(path);
+    model->setTovMagicNumber(kRomMagicNumber);
+    model->setTovRomInformationSize(informationSize);
+    model->setTovRomDataSize(dataSize);
+    model->setTovPrinterCount(count);
+    model->setTovPrinterNames(std::move(names));
+    model->setTovRomVersion(std::move(version));
+    model->setTovIsPD(isPD);
+    model->setTovFlushTime(storedFlushTime == 0 ? kRomDefaultFlushTime : storedFlushTime);
+    model->setTovProductID(productID);
+    return RomCheckResult{std::move(model), RomCheckFailure::None, {}};
+}
+
+} // namespace
+
+RomCheckResult checkRomFile(const std::optional<std::string>& path) noexcept {
+    try {
+        if (!path) {
+            return rejected(RomCheckFailure::NoPath, "no path");
+        }
+        TOVRomEditor editor(*path);
+        if (!editor.tovRomHandle()) {
+            return rejected(RomCheckFailure::CannotOpen,
+                            "cannot open the file: " + std::generic_category().message(editor.openError()));
+        }
+        return checkOpenedFile(*path, editor);
+    } catch (const std::exception& error) {
+        return rejected(RomCheckFailure::ReadError, std::string("cannot check the file: ") + error.what());
+    }
+}
+
+std::shared_ptr<TOVRomModel> romModelWithRomPath(const std::optional<std::string>& path) {
+    return checkRomFile(path).model;
+}
+
+} // namespace tov

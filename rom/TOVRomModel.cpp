@@ -1,0 +1,15 @@
+#include "TOVRomModel.h"
+
+#include "Utf8.h"
+
+namespace tov {
+
+std::optional<std::string>
+TOVRomModel::versionIdentifierWithRomVersion(const std::optional<std::string>& romVersion) {
+    if (!romVersion || romVersion->empty()) {
+        return std::nullopt;
+    }
+    return std::string(lastCharacter(*romVersion));
+}
+
+} // namespace tov

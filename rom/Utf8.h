@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tov {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+[[nodiscard]] bool isValidUtf8(std::string_view text);
+
+// Length in bytes of the valid UTF-8 sequence that starts text, 0 when there is none.
+[[nodiscard]] std::size_t utf8SequenceLength(std::string_view text);
+
+// The last character of a text: its last code point when the text ends in a valid UTF-8
+// sequence, otherwise its last byte. Empty for an empty text.
+[[nodiscard]] std::string_view lastCharacter(std::string_view text);
+
+} // namespace tov

@@ -1,0 +1,227 @@
+#include "link/TOVSendReadUSB.h"
+#include "tests/sim/support/PrinterBuilders.h"
+#include "tests/sim/support/VirtualUsb.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tov {
+namespace {
+
+constexpr std::uint16_t kProductID = VirtualUsb::kProductID;
+
+struct ModelFields {
+    std::optional<std::string> deviceID, version, model, commands, description, status;
+    friend bool operator==(const ModelFields&, const ModelFields&) = default;
+};
+
+ModelFields fieldsOf(const TOVDeviceModel& model) {
+    return {model.tovDeviceIDString(), model.tovRomVersion(), model.tovMDLString(),
+            model.tovCMDString(),      model.tovDESString(),  model.tovSTAString()};
+}
+
+std::vector<std::uint8_t> replyOf(const std::string& text) {
+    std::vector<std::uint8_t> bytes(text.size() + 2, 0); // a length field of 0: never trusted
+    std::copy(text.begin(), text.end(), bytes.begin() + 2);
+    return bytes;
+}
+
+class OpenPrinter : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success); }
+    void TearDown() override {
+        EXPECT_EQ(link.closeUSBPort(), ErrStat::Success);
+        usb.expectNothingHeld();
+    }
+
+    VirtualUsb usb;
+    std::shared_ptr<VirtualPrinter> printer = usb.attach();
+    TOVSendReadUSB link{usb.platform, usb.clock};
+};
+
+TEST_F(OpenPrinter, ACompleteDeviceIdFillsTheModel) {
+    TOVDeviceModel model;
+    ASSERT_EQ(link.getPrinterInformationWithDeviceModel(model), ErrStat::Success);
+    const std::string text = "MFG:TOV;CMD:IJL,ZAVI;MDL:IJ-100;CLS:PRINTER;DES:TOV IJ-100;VER:1.020;STA:10;";
+    EXPECT_EQ(fieldsOf(model), (ModelFields{text, "1.020", "IJ-100", "IJL,ZAVI", "TOV IJ-100", "10"}));
+    EXPECT_EQ(TOVSendReadUSB::checkRomModeWithDeviceModel(&model), RomMode::NormalReady);
+    EXPECT_TRUE(model.isZAVIPrinter());
+    EXPECT_EQ(TOVDeviceModel::versionIdentifierWithDeviceVersion(model.tovRomVersion()), "0");
+    EXPECT_FALSE(model.isNormalMode());
+}
+
+TEST_F(OpenPrinter, EachDeviceIdGivesItsStatusAndLeavesAFailedReadUnseen) {
+    const std::string head = "MFG:TOV;CMD:IJL;MDL:IJ-100;DES:D;VER:1.02B;";
+    std::vector<std::uint8_t> noise(256);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<std::uint8_t>(0x80U | ((i * 53U) & 0x7FU)) | 0x01U;
+    }
+    const std::string padding(254 - head.size() - 7, 'p'); // fills up to 7 bytes before the cut
+    struct Case {
+        const char* name;
+        std::function<void(VirtualPrinter&)> arrange;
+        ErrStat expected;
+        std::optional<std::string> status;   // STA stored on success
+        std::optional<std::string> commands; // CMD stored on success
+    };
+    const Case cases[] = {
+        {"all keys", [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + "STA:80;")); },
+         ErrStat::Success, "80", "IJL"},
+        {"no CMD: cleared",
+         [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("MDL:M;DES:D;VER:1;STA:10;")); },
+         ErrStat::Success, "10", std::nullopt},
+        {"no MDL",
+         [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("CMD:ZAVI;DES:D;VER:1;STA:10;")); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"no VER",
+         [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("MDL:M;DES:D;STA:10;")); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"no STA",
+         [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("MDL:M;DES:D;VER:1;")); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"no DES",
+         [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("MDL:M;VER:1;STA:10;")); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"STA last without its semicolon",
+         [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + "STA:10")); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"STA inside another field's value",
+         [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("DES:was STA:C0;MDL:M;VER:1;STA:10;")); },
+         ErrStat::Success, "C0", std::nullopt},
+        {"STA whole before the cut",
+         [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + padding + "STA:10;" + "DES:more;")); },
+         ErrStat::Success, "10", "IJL"},
+        {"STA's semicolon beyond the cut",
+         [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + padding + "pSTA:10;")); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"STA wholly beyond the cut",
+         [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + padding + "pppppppSTA:10;")); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"not UTF-8",
+         [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + "STA:\xED\xA0\x80;")); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"256 bytes of noise",
+         [&](VirtualPrinter& p) { p.setDeviceIdReply(noise); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"an empty reply",
+         [](VirtualPrinter& p) { p.setDeviceIdReply({}); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"request stalls",
+         [](VirtualPrinter& p) { p.setDeviceIdFault(SimStatus::Stall); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+        {"request times out",
+         [](VirtualPrinter& p) { p.setDeviceIdFault(SimStatus::Timeout); },
+         ErrStat::DeviceIdUnreadable,
+         {},
+         {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        TOVDeviceModel model;
+        printer->setDeviceId(PrinterDescription::standard(kProductID).deviceId);
+        printer->setDeviceIdFault(SimStatus::Ok);
+        ASSERT_EQ(link.getPrinterInformationWithDeviceModel(model), ErrStat::Success);
+        model.setIsNormalMode(true);
+        const ModelFields before = fieldsOf(model);
+
+        row.arrange(*printer);
+        EXPECT_EQ(link.getPrinterInformationWithDeviceModel(model), row.expected);
+        if (isSuccess(row.expected)) {
+            EXPECT_EQ(model.tovSTAString(), row.status);
+            EXPECT_EQ(model.tovCMDString(), row.commands);
+            EXPECT_EQ(model.tovDeviceIDString(), link.deviceID());
+        } else {
+            EXPECT_EQ(fieldsOf(model), before);
+        }
+        EXPECT_TRUE(model.isNormalMode());
+    }
+}
+
+TEST(DeviceID, AsksWithTheExactRequestForTheOpenInterface) {
+    std::vector<EndpointDescription> thirteen(13, interruptEndpoint(0x83));
+    thirteen[0] = bulkEndpoint(0x01);
+    struct Case {
+        const char* name;
+        std::uint8_t configurationValue;
+        InterfaceDescription interface;
+        std::uint16_t wValue;
+        std::uint16_t wIndex;
+    };
+    const Case cases[] = {
+        {"configuration 1, interface 0", 1, printerInterface(0, {printerSetting(0, {bulkEndpoint(0x01)})}), 0,
+         0x0000},
+        {"configuration 3, interface 1", 3, printerInterface(1, {printerSetting(0, {bulkEndpoint(0x01)})}), 2,
+         0x0100},
+        {"alternate setting 1", 1, printerInterface(1, {printerSetting(0, {}), printerSetting(1, thirteen)}),
+         0, 0x0101},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        VirtualUsb usb;
+        PrinterDescription description = printerWith(kProductID, {row.interface});
+        description.configuration.value = row.configurationValue;
+        auto printer = usb.attach(description);
+        TOVSendReadUSB link(usb.platform, usb.clock);
+        ASSERT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success);
+
+        EXPECT_EQ(link.deviceID(), description.deviceId.text());
+        const std::vector<SetupPacket> seen = printer->controlRequests();
+        const SetupPacket expected{
+            .bmRequestType = 0xA1, .bRequest = 0, .wValue = row.wValue, .wIndex = row.wIndex, .wLength = 256};
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), expected), 1);
+        EXPECT_EQ(link.closeUSBPort(), ErrStat::Success);
+        usb.expectNothingHeld();
+    }
+}
+
+TEST(DeviceID, AnUnconfiguredDeviceIsNotAsked) {
+    // Configuration value 0 has no configuration index: value - 1 would ask for 0xFFFF.
+    VirtualUsb usb;
+    auto printer = usb.attach();
+    TOVSendReadUSB link(usb.platform, usb.clock);
+    ASSERT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success);
+    printer->setConfigured(false);
+    EXPECT_EQ(link.deviceID(), std::nullopt);
+    TOVDeviceModel model;
+    EXPECT_EQ(link.getPrinterInformationWithDeviceModel(model), ErrStat::DeviceIdUnreadable);
+    EXPECT_TRUE(printer->controlRequests().empty());
+    EXPECT_EQ(link.closeUSBPort(), ErrStat::Success);
+    usb.expectNothingHeld();
+}
+
+TEST(DeviceID, NoneOnAClosedLink) {
+    VirtualUsb usb;
+    auto printer = usb.attach();
+    TOVSendReadUSB link(usb.platform, usb.clock);
+    EXPECT_EQ(link.deviceID(), std::nullopt);
+    ASSERT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success);
+    ASSERT_EQ(link.closeUSBPort(), ErrStat::Success);
+    EXPECT_EQ(link.deviceID(), std::nullopt);
+    EXPECT_TRUE(printer->controlRequests().empty());
+    usb.expectNothingHeld();
+}
+
+} // namespace
+} // namespace tov

@@ -1,0 +1,96 @@
+#include "CommandLine.h"
+
+#include "Json.h"
+
+#include <array>
+#include <gtest/gtest.h>
+
+namespace tov::romtool {
+namespace {
+
+TEST(ParseNumber, AcceptsDecimalAndHexWithinTheRange) {
+    const struct {
+        const char* text;
+        std::uint64_t minimum;
+        std::uint64_t maximum;
+        std::optional<std::uint64_t> value;
+        const char* error;
+    } cases[] = {
+        {"0", 0, 10, 0, ""},
+        {"4353", 0, 0xFFFF, 4353, ""},
+        {"0x1101", 0, 0xFFFF, 0x1101, ""},
+        {"0X10e0", 0, 0xFFFF, 0x10E0, ""},
+        {"18446744073709551615", 0, UINT64_MAX, UINT64_MAX, ""},
+        {"18446744073709551616", 0, UINT64_MAX, std::nullopt,
+         "--n: 18446744073709551616 is out of range (0 to 18446744073709551615)"},
+        {"0x10000", 0, 0xFFFF, std::nullopt, "--n: 0x10000 is out of range (0x0 to 0xFFFF)"},
+        {"0", 1, 5, std::nullopt, "--n: 0 is out of range (1 to 5)"},
+        {"", 0, 5, std::nullopt, "--n: \"\" is not a number"},
+        {"0x", 0, 5, std::nullopt, "--n: \"0x\" is not a number"},
+        {"+1", 0, 5, std::nullopt, "--n: \"+1\" is not a number"},
+        {" 1", 0, 5, std::nullopt, "--n: \" 1\" is not a number"},
+        {"1f", 0, 500, std::nullopt, "--n: \"1f\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_EQ(parseNumber("--n", c.text, c.minimum, c.maximum, error), c.value);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(ParseArguments, SeparatesOptionsValuesAndOperands) {
+    constexpr std::array options{OptionSpec{"--flag"}, OptionSpec{"--one", true},
+                                 OptionSpec{"--many", true, true}};
+    const std::vector<std::string> arguments{"a",     "--many", "1",  "--flag", "--many=2",
+                                             "--one", "-x",     "--", "--flag"};
+    ParsedArguments parsed;
+    EXPECT_EQ(parseArguments(arguments, options, parsed), std::nullopt);
+    EXPECT_EQ(parsed.operands, (std::vector<std::string>{"a", "--flag"}));
+    EXPECT_EQ(parsed.values["--many"], (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(parsed.value("--one"), "-x");
+    EXPECT_TRUE(parsed.has("--flag"));
+
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } bad[] = {
+        {{"--nope"}, "unknown option --nope"},
+        {{"--one"}, "--one needs a value"},
+        {{"--one", "a", "--one", "b"}, "--one is given twice"},
+        {{"--flag=yes"}, "--flag takes no value"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.error);
+        ParsedArguments ignored;
+        EXPECT_EQ(parseArguments(c.arguments, options, ignored), c.error);
+    }
+}
+
+TEST(JsonString, EscapesWhatJsonRequiresAndKeepsUtf8) {
+    const struct {
+        std::string text;
+        const char* json;
+    } cases[] = {
+        {"plain", R"("plain")"},
+        {"q\"b\\s/", R"("q\"b\\s/")"},
+        {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        {std::string("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
+        {"\xC3\xA9\xF0\x9F\x98\x80", "\"\xC3\xA9\xF0\x9F\x98\x80\""},
+        {"a\xFF"
+         "b\xC3",
+         "\"a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(jsonString(c.text), c.json);
+    }
+    EXPECT_EQ(jsonOptionalString(std::nullopt), "null");
+    EXPECT_EQ(jsonStrings(std::nullopt), "null");
+    EXPECT_EQ(jsonStrings(std::vector<std::string>{}), "[]");
+    EXPECT_EQ(jsonStrings(std::vector<std::string>{"a", ""}), R"(["a",""])");
+}
+
+} // namespace
+} // namespace tov::romtool

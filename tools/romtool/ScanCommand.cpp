@@ -1,0 +1,77 @@
+#include "CommandLine.h"
+#include "Commands.h"
+#include "Json.h"
+#include "rom/DataFolderScan.h"
+
+#include <array>
+#include <ostream>
+
+namespace tov::romtool {
+
+namespace {
+
+constexpr std::array kOptions{OptionSpec{"--device-version", true}, OptionSpec{"--json"}};
+
+void printText(const DataFolderScan& scan, bool withDevice, std::ostream& out) {
+    out << "files:" << (scan.files.empty() ? " none" : "") << '\n';
+    for (const std::string& file : scan.files) {
+        out << "  " << file << '\n';
+    }
+    out << "packaging: " << packagingName(scan.packaging) << '\n';
+    if (!scan.startupPath) {
+        out << "startup: none (no ROM data files)\n";
+    } else {
+        out << "startup: " << *scan.startupPath
+            << (scan.startup.passed() ? " (OK)" : " (fails the check: " + scan.startup.reason + ")") << '\n';
+    }
+    if (withDevice) {
+        out << "selected: " << (scan.selected ? *scan.selected : "none (" + scan.selectionReason + ")")
+            << '\n';
+    }
+}
+
+void printJson(const DataFolderScan& scan, bool withDevice, std::ostream& out) {
+    JsonObject startup;
+    startup.add("path", jsonOptionalString(scan.startupPath))
+        .add("valid", jsonBool(scan.startup.passed()))
+        .add("reason", scan.startup.passed() ? "null" : jsonString(scan.startup.reason));
+    const bool noneSelected = withDevice && !scan.selected;
+    JsonObject object;
+    object.add("files", jsonStrings(scan.files))
+        .add("packaging", jsonString(packagingName(scan.packaging)))
+        .add("startup", startup.text())
+        .add("selected", jsonOptionalString(scan.selected))
+        .add("reason", noneSelected ? jsonString(scan.selectionReason) : "null");
+    out << object.text() << '\n';
+}
+
+} // namespace
+
+int runScan(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
+    ParsedArguments parsed;
+    if (auto problem = parseArguments(arguments, kOptions, parsed)) {
+        reportError(err, "scan: " + *problem);
+        return kExitUsage;
+    }
+    if (parsed.operands.size() != 1) {
+        reportError(err, "scan: give exactly one data folder");
+        return kExitUsage;
+    }
+    const std::string& folder = parsed.operands.front();
+    const std::optional<std::string> deviceVersion = parsed.value("--device-version");
+    const DataFolderScanResult result = scanDataFolder(folder, deviceVersion);
+    if (!result.scan) {
+        reportError(err, "cannot list " + folder + ": " + result.error.message());
+        return kExitFailed;
+    }
+    const bool withDevice = deviceVersion.has_value();
+    if (parsed.has("--json")) {
+        printJson(*result.scan, withDevice, out);
+    } else {
+        printText(*result.scan, withDevice, out);
+    }
+    const bool works = result.scan->startup.passed() && (!withDevice || result.scan->selected);
+    return works ? kExitOk : kExitFailed;
+}
+
+} // namespace tov::romtool

@@ -10,15 +10,15 @@
 namespace tov {
 namespace {
 
-struct EntrySpec {
+struct EntryRow {
     int tag;
     const char* title; // expected title, after the titling
 };
 
-struct MenuSpec {
+struct MenuRow {
     int tag;
     const char* title; // expected title of the menu
-    std::vector<EntrySpec> entries;
+    std::vector<EntryRow> entries;
 };
 
 class MenuTitlingTest : public WizardFixture {
@@ -30,26 +30,26 @@ protected:
     }
 
     // Builds the bar with every title "old", titles it and compares with the expectation.
-    void expectTitles(const std::vector<MenuSpec>& menus) {
+    void expectTitles(const std::vector<MenuRow>& menus) {
         QMenuBar bar;
-        for (const MenuSpec& spec : menus) {
+        for (const MenuRow& row : menus) {
             QMenu* menu = bar.addMenu(QStringLiteral("old"));
-            menu->menuAction()->setData(spec.tag);
-            for (const EntrySpec& entry : spec.entries) {
+            menu->menuAction()->setData(row.tag);
+            for (const EntryRow& entry : row.entries) {
                 menu->addAction(QStringLiteral("old"))->setData(entry.tag);
             }
         }
         createApp().tov_prepareMainMenuItem(bar);
         for (qsizetype i = 0; i < bar.actions().size(); ++i) {
-            const MenuSpec& spec = menus[static_cast<std::size_t>(i)];
+            const MenuRow& row = menus[static_cast<std::size_t>(i)];
             QMenu* menu = bar.actions()[i]->menu();
-            SCOPED_TRACE(testing::Message() << "menu tag " << spec.tag);
-            EXPECT_EQ(menu->title().toStdString(), spec.title);
+            SCOPED_TRACE(testing::Message() << "menu tag " << row.tag);
+            EXPECT_EQ(menu->title().toStdString(), row.title);
             for (qsizetype j = 0; j < menu->actions().size(); ++j) {
                 SCOPED_TRACE(testing::Message()
-                             << "entry tag " << spec.entries[static_cast<std::size_t>(j)].tag);
+                             << "entry tag " << row.entries[static_cast<std::size_t>(j)].tag);
                 EXPECT_EQ(menu->actions()[j]->text().toStdString(),
-                          spec.entries[static_cast<std::size_t>(j)].title);
+                          row.entries[static_cast<std::size_t>(j)].title);
             }
         }
     }

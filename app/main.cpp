@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     tov::AppController controller(
         tov::WizardEnvironment{usb, clock, tov::applicationDataFolder().value_or(std::filesystem::path()),
                                beeper, tov::runningKernelVersion()});
-    QObject::connect(&controller, &tov::AppController::terminating, &application, &QCoreApplication::quit);
+    // Queued: a toolkit that closes its windows on quit asks the quit rule once more, which grants it.
+    QObject::connect(&controller, &tov::AppController::terminating, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     controller.awakeFromNib();
     return QApplication::exec();
 }

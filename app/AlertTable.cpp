@@ -1,0 +1,68 @@
+#include "app/AlertTable.h"
+
+#include "update/Step2Progress.h"
+
+namespace tov {
+
+namespace {
+
+AlertChoice stepOneAlert(ErrStat status) {
+    const auto alert = [](const char* key, AlertType type) {
+        return AlertChoice{key, type, AlertStyle::Warning, "Button_OK"};
+    };
+    switch (status) {
+    case ErrStat::UnsupportedSystem:
+        return alert("Error_001", AlertType::Fatal);
+    case ErrStat::PrinterNotFound:
+        return alert("Error_003", AlertType::Notice);
+    case ErrStat::SeveralPrinters:
+        return alert("Error_004", AlertType::Notice);
+    case ErrStat::RomDataUnfit:
+        return alert("Error_007", AlertType::Fatal);
+    default:
+        return alert("Error_003", AlertType::Notice);
+    }
+}
+
+AlertChoice stepTwoAlert(ErrStat status, std::optional<std::string_view> progressState) {
+    const auto alert = [](const char* key, AlertType type, AlertStyle style) {
+        return AlertChoice{key, type, style, nullptr};
+    };
+    if (progressState == Step2Progress::Default || progressState == Step2Progress::Preparation) {
+        switch (status) {
+        case ErrStat::RomDataUnfit:
+            return alert("Error_007", AlertType::Fatal, AlertStyle::Warning);
+        case ErrStat::PrinterNotFound:
+            return alert("Error_003", AlertType::Notice, AlertStyle::Warning);
+        case ErrStat::SeveralPrinters:
+            return alert("Error_004", AlertType::Notice, AlertStyle::Warning);
+        case ErrStat::TransferFailed:
+            return alert("Error_012", AlertType::Notice, AlertStyle::Warning);
+        default:
+            return alert("Error_006", AlertType::Notice, AlertStyle::Warning);
+        }
+    }
+    if (progressState == Step2Progress::RomSendingInterruption) {
+        return alert(status == ErrStat::TransferFailed ? "Error_008" : "Error_006", AlertType::Fatal,
+                     AlertStyle::Critical);
+    }
+    return alert("Error_009", AlertType::Fatal, AlertStyle::Critical);
+}
+
+} // namespace
+
+AlertChoice chooseAlert(ErrStat status, long step, std::optional<std::string_view> progressState) {
+    if (step == 1) {
+        return stepOneAlert(status);
+    }
+    if (step == 2) {
+        return stepTwoAlert(status, progressState);
+    }
+    return AlertChoice{"PopUp", AlertType::Notice, AlertStyle::Informational, nullptr};
+}
+
+AlertChoice cancelConfirmation() {
+    return AlertChoice{"Error_010", AlertType::CancelConfirmation, AlertStyle::Warning, "Button_OK"};
+}
+
+} // namespace tov

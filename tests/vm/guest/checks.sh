@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Named checks of a guest entry; sourced. CHECK_NAME prefixes the lines.
 
 CHECK_FAILURES=0

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The kernel's USB printer gadget on the dummy host controller, through configfs; sourced by
 # guest scripts. One gadget at a time.
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared helpers of the VM harness; sourced, never run.
 
 vm_log() { printf 'vm: %s\n' "$*" >&2; }

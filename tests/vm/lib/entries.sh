@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What a run consists of: the entries named on the command line, staged for the guest, and
 # the report afterwards; sourced.
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Boots the guest on Debian's kernel with the host's root shared read-only; sourced.
 
 # vm_boot KERNEL_DIR INITRAMFS OUT LIMIT_SECONDS

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The guest's initramfs: static busybox, the modules in load order, and the init script; sourced.
 
 # vm_build_initramfs KERNEL_DIR RELEASE INIT OUTPUT

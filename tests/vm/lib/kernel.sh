@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian's own kernel, fetched once into the cache and cut down to what the guest loads; sourced.
 
 # Modules the guest needs; their dependencies come from the package's modules.dep.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian packages that the harness runs on the host; sourced.
 
 VM_PACKAGES="qemu-system-x86 busybox-static cpio kmod"

@@ -35,7 +35,7 @@ std::optional<Lead> leadOf(unsigned char byte) {
 
 } // namespace
 
-bool isValidUtf8(std::string_view bytes) {
+bool isValidDeviceIdUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const std::optional<Lead> lead = leadOf(static_cast<unsigned char>(bytes[i]));
@@ -67,7 +67,7 @@ std::optional<std::string> deviceIdTextFromReply(std::span<const std::uint8_t> r
         reply.subspan(2, std::min(reply.size() - 2, kDeviceIdTextMaxBytes));
     const auto end = std::find(text.begin(), text.end(), std::uint8_t{0});
     std::string decoded(text.begin(), end);
-    if (!isValidUtf8(decoded)) {
+    if (!isValidDeviceIdUtf8(decoded)) {
         return std::nullopt;
     }
     return decoded;

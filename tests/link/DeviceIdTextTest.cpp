@@ -43,7 +43,7 @@ TEST(Utf8, StrictValidation) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(isValidUtf8(row.bytes), row.valid);
+        EXPECT_EQ(isValidDeviceIdUtf8(row.bytes), row.valid);
     }
 }
 

@@ -80,7 +80,7 @@ void FirmwareUpdateProtocol::catchUp(PrinterContext& printer) {
 
 void FirmwareUpdateProtocol::setExpectedRomBytes(std::optional<std::uint64_t> bytes) {
     const std::lock_guard lock(mutex_);
-    expectedRomBytes_ = bytes;
+    newExpectedRomBytes_ = bytes;
 }
 
 FirmwareUpdateRecord FirmwareUpdateProtocol::record() const {
@@ -102,12 +102,23 @@ void FirmwareUpdateProtocol::start(PrinterContext& printer) {
     startedAt_ = printer.now();
     lastRomAt_ = startedAt_;
     normalStatus_ = printer.deviceId().status.value_or("10");
-    enter(settings_.startInFlushMode ? PrinterState::Flush : PrinterState::Normal, startedAt_);
+    state_ = settings_.startInFlushMode ? PrinterState::Flush : PrinterState::Normal;
+    stateSince_ = startedAt_;
+    firstEntered_.emplace(state_, startedAt_);
+    // Faults of the first moment come before the first state is noted: busy from the start
+    // shows as busy, not as a normal state of no length.
     advance(printer, startedAt_);
+    noteState(startedAt_);
 }
 
 void FirmwareUpdateProtocol::advance(PrinterContext& printer, double now) {
     start(printer);
+    if (newExpectedRomBytes_) {
+        // The printer learns it now: data it already holds is written from now on.
+        expectedRomBytes_ = *newExpectedRomBytes_;
+        expectedSince_ = now;
+        newExpectedRomBytes_.reset();
+    }
     while (const std::optional<Event> event = nextEvent(now)) {
         apply(printer, *event);
     }
@@ -125,7 +136,7 @@ std::optional<FirmwareUpdateProtocol::Event> FirmwareUpdateProtocol::nextEvent(d
         consider(*returnAt_, EventKind::Return);
     }
     if (state_ == PrinterState::Flush && expectedRomBytes_ && romBytes_ >= *expectedRomBytes_) {
-        consider(std::max(stateSince_, lastRomAt_), EventKind::WritingStarts);
+        consider(std::max({stateSince_, lastRomAt_, expectedSince_}), EventKind::WritingStarts);
     }
     if (state_ == PrinterState::Writing) {
         consider(stateSince_ + settings_.writeSeconds, EventKind::WritingEnds);

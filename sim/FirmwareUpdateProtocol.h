@@ -40,6 +40,7 @@ public:
     [[nodiscard]] SimTransferResult bulkIn(PrinterContext& printer, std::uint8_t endpointAddress,
                                            std::span<std::uint8_t> buffer) override;
 
+    // The ROM data bytes to wait for, from the next time the printer is asked anything.
     void setExpectedRomBytes(std::optional<std::uint64_t> bytes);
     // Up to the last time the printer was asked anything (ask it, e.g. isPresent(), to catch up).
     [[nodiscard]] FirmwareUpdateRecord record() const;
@@ -80,6 +81,8 @@ private:
     mutable std::mutex mutex_;
     const FirmwareUpdateSettings settings_;
     std::optional<std::uint64_t> expectedRomBytes_;
+    double expectedSince_ = 0.0;
+    std::optional<std::optional<std::uint64_t>> newExpectedRomBytes_; // set, not yet caught up
     std::vector<ArmedFault> faults_;
 
     const std::vector<std::uint8_t> settingsBlock_;

@@ -17,6 +17,8 @@ struct UpdateBench {
     static constexpr std::uint16_t kProductID = VirtualUsb::kProductID;
     static constexpr std::size_t kBlockSize = 4096;
 
+    // Printers of the caller's own (from a scenario) go on usb.bus.
+    UpdateBench() = default;
     explicit UpdateBench(FirmwareUpdateSettings settings,
                          PrinterDescription description = PrinterDescription::standard(kProductID))
         : protocol(std::make_shared<FirmwareUpdateProtocol>(std::move(settings))),

@@ -10,6 +10,10 @@ constexpr std::uint8_t kGetDeviceId = 0;
 // Larger than any host asks for: the host's own wLength cuts the reply on the wire.
 constexpr std::uint16_t kDeviceIdRoom = 4096;
 constexpr std::size_t kReadSize = 64 * 1024;
+// While the host keeps sending, the device ID is asked of the model only every so many pieces:
+// answering it costs more than taking a piece, and a status that shows a few pieces late is
+// still in time for a host that polls it every few seconds.
+constexpr unsigned kPiecesPerDeviceIdRefresh = 16;
 
 } // namespace
 
@@ -39,7 +43,7 @@ GadgetPrinter::~GadgetPrinter() {
 }
 
 bool GadgetPrinter::start() {
-    return sync();
+    return sync(true);
 }
 
 bool GadgetPrinter::step(int timeoutMs) {
@@ -53,7 +57,8 @@ bool GadgetPrinter::step(int timeoutMs) {
             (void)printer_.bulkOut(client_, bulkOutAddress_, transfer);
         }
     }
-    return sync();
+    const bool refreshDeviceId = received == 0 || ++piecesSinceDeviceId_ >= kPiecesPerDeviceIdRefresh;
+    return sync(refreshDeviceId);
 }
 
 void GadgetPrinter::connect() {
@@ -88,7 +93,7 @@ std::string GadgetPrinter::modelDeviceIdText() {
     return {reply.begin() + 2, reply.begin() + result.length};
 }
 
-bool GadgetPrinter::sync() {
+bool GadgetPrinter::sync(bool refreshDeviceId) {
     // A new appearance is a new enumeration, even when the model left and came back between
     // two steps: the host must see the unplug.
     const bool present = printer_.isPresent();
@@ -100,12 +105,16 @@ bool GadgetPrinter::sync() {
     if (!present) {
         return true;
     }
-    const std::string text = modelDeviceIdText();
-    if (text != deviceIdText_) {
-        if (!port_.setDeviceIdText(text)) {
-            return false;
+    // Coming on the bus, the device must show the model's text of the moment.
+    if (refreshDeviceId || !attached_) {
+        piecesSinceDeviceId_ = 0;
+        const std::string text = modelDeviceIdText();
+        if (text != deviceIdText_) {
+            if (!port_.setDeviceIdText(text)) {
+                return false;
+            }
+            deviceIdText_ = text;
         }
-        deviceIdText_ = text;
     }
     if (!attached_) {
         const std::uint16_t productID = printer_.productID();

@@ -36,7 +36,7 @@ public:
     [[nodiscard]] const std::vector<std::uint16_t>& attachedProductIDs() const { return attachedProductIDs_; }
 
 private:
-    [[nodiscard]] bool sync();
+    [[nodiscard]] bool sync(bool refreshDeviceId);
     // The reply text to GET_DEVICE_ID as the model would answer it now ("" when it refuses).
     [[nodiscard]] std::string modelDeviceIdText();
     void connect();
@@ -49,6 +49,7 @@ private:
     SimClientId client_ = 0;
     bool attached_ = false;
     std::uint32_t appearance_ = 0; // the model's appearance that the device shows
+    unsigned piecesSinceDeviceId_ = 0;
     std::optional<std::string> deviceIdText_;
     std::uint64_t bytesReceived_ = 0;
     std::vector<std::uint16_t> attachedProductIDs_;

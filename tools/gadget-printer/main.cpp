@@ -1,20 +1,23 @@
-// gadget-printer: plays a virtual printer of ours on the kernel's USB printer gadget, so that
-// the host side of the same machine sees a real USB printer. Runs until SIGTERM or SIGINT,
-// then says what the printer received.
-//   gadget-printer [--product-id ID] [--status STA] [--description DES] [--controller UDC]
+// gadget-printer: plays the printer of a scenario file on the kernel's USB printer gadget, so
+// that the host side of the same machine sees a real USB printer with the scenario's device
+// ID, timings and faults. Runs until SIGTERM or SIGINT, then reports what the printer went
+// through (see GadgetReport.h).
+//   gadget-printer [--clock-scale F] [--controller UDC] [--expect-rom FILE] SCENARIO
 
 #include "BuildConfig.h"
 #include "ConfigfsPrinterGadget.h"
 #include "GadgetPrinter.h"
+#include "GadgetReport.h"
+#include "PlayablePrinter.h"
 #include "link/Clock.h"
-#include "sim/PrinterDescription.h"
-#include "sim/VirtualPrinter.h"
+#include "sim/ShiftCommandBytes.h"
+#include "sim/VirtualUsbBus.h"
+#include "sim/scenario/ScenarioLoader.h"
+#include "sim/scenario/ScenarioReader.h"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,50 +30,44 @@ void requestStop(int) {
     stopRequested = 1;
 }
 
+constexpr int kStepMs = 20;
+
 struct Options {
-    std::uint16_t productID = 0x1101;
-    std::string status = "10";
-    std::optional<std::string> description;
+    double clockScale = 1.0;
     std::string controller = "dummy_udc.0";
+    std::optional<std::string> expectedRom;
+    std::string scenario;
 };
 
 std::optional<Options> parse(const std::vector<std::string>& args) {
     Options options;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    std::size_t i = 0;
+    for (; i + 1 < args.size(); i += 2) {
         const std::string& value = args[i + 1];
-        if (args[i] == "--product-id") {
+        if (args[i] == "--clock-scale") {
             char* end = nullptr;
-            const unsigned long id = std::strtoul(value.c_str(), &end, 0);
-            if (end == value.c_str() || *end != '\0' || id > 0xFFFF) {
+            options.clockScale = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !(options.clockScale > 0.0)) {
                 return std::nullopt;
             }
-            options.productID = static_cast<std::uint16_t>(id);
-        } else if (args[i] == "--status") {
-            options.status = value;
-        } else if (args[i] == "--description") {
-            options.description = value;
         } else if (args[i] == "--controller") {
             options.controller = value;
+        } else if (args[i] == "--expect-rom") {
+            options.expectedRom = value;
         } else {
-            return std::nullopt;
+            break;
         }
     }
-    if (args.size() % 2 != 0) {
+    if (i + 1 != args.size()) {
         return std::nullopt;
     }
+    options.scenario = args[i];
     return options;
 }
 
-void report(const tov::VirtualPrinter& printer, const tov::gadget::GadgetPrinter& gadget) {
-    std::cout << "received-bytes: " << gadget.bytesReceived() << '\n'
-              << "printer-bulk-out-transfers: " << printer.bulkOutTransfers().size() << '\n'
-              << "attached-under:";
-    for (const std::uint16_t productID : gadget.attachedProductIDs()) {
-        char text[8];
-        std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(productID));
-        std::cout << ' ' << text;
-    }
-    std::cout << std::endl;
+int fail(const std::string& why) {
+    std::cerr << "gadget-printer: " << why << '\n';
+    return 1;
 }
 
 } // namespace
@@ -78,44 +75,65 @@ void report(const tov::VirtualPrinter& printer, const tov::gadget::GadgetPrinter
 int main(int argc, char** argv) {
     const std::optional<Options> options = parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
-        std::cerr << "usage: gadget-printer [--product-id ID] [--status STA] [--description DES] "
-                     "[--controller UDC]\n";
+        std::cerr
+            << "usage: gadget-printer [--clock-scale F] [--controller UDC] [--expect-rom FILE] SCENARIO\n";
         return 2;
     }
+    const tov::ScenarioReadResult read = tov::readScenarioFile(options->scenario);
+    if (!read.spec) {
+        return fail(options->scenario + ": " + read.error.text());
+    }
+    if (read.spec->printers.size() != 1) {
+        return fail("the scenario must have exactly one printer to play");
+    }
+    const tov::PrinterSpec& spec = read.spec->printers.front();
+    if (const auto why = tov::gadget::whyNotPlayable(spec)) {
+        return fail("printer " + spec.name + " cannot be played: " + *why);
+    }
+    std::optional<tov::RomDataDigest> expected;
+    if (options->expectedRom) {
+        expected = tov::romDataRegionDigest(*options->expectedRom);
+        if (!expected) {
+            return fail("cannot read the ROM data file " + *options->expectedRom);
+        }
+    }
+
     struct sigaction stop {};
     stop.sa_handler = requestStop;
     sigaction(SIGTERM, &stop, nullptr);
     sigaction(SIGINT, &stop, nullptr);
 
-    const tov::RealClock clock;
-    tov::PrinterDescription description = tov::PrinterDescription::standard(options->productID);
-    description.deviceId.status = options->status;
-    if (options->description) {
-        description.deviceId.description = options->description;
+    const tov::ScaledClock clock(options->clockScale);
+    tov::VirtualUsbBus bus(clock);
+    const tov::ScenarioPrinter played = tov::attachScenarioPrinters(*read.spec, bus).front();
+    if (!spec.heldByOtherClient) {
+        // Another program in the guest holds it for real; the model must not refuse us too.
+        played.printer->holdByOtherClient(0);
+        std::cout << "held-by-other-client: forever" << std::endl;
     }
-    tov::VirtualPrinter printer(description, clock);
 
     tov::gadget::ConfigfsPrinterGadget::Settings settings;
-    settings.vendorID = tov::kUsbVendorID;
-    settings.product = description.device.product;
+    settings.vendorID = spec.description.device.vendorID;
+    settings.product = spec.description.device.product;
     settings.controller = options->controller;
     tov::gadget::ConfigfsPrinterGadget device(settings);
     if (!device.create()) {
-        std::cerr << "gadget-printer: " << device.error() << '\n';
-        return 1;
+        return fail(device.error());
     }
-    tov::gadget::GadgetPrinter gadget(printer, device, tov::gadget::MessageSplitter({}));
+    tov::gadget::GadgetPrinter gadget(
+        *played.printer, device,
+        tov::gadget::MessageSplitter({tov::printerSettingsBlock(), tov::printerUpdateModeBlock(),
+                                      tov::printerXmlUpdateCommand(tov::kVendorHost)}));
     if (!gadget.start()) {
-        std::cerr << "gadget-printer: " << device.error() << '\n';
-        return 1;
+        return fail(device.error());
     }
-    std::cout << "gadget-printer: on the bus" << std::endl;
+    std::cout << "gadget-printer: " << played.name << " on the bus" << std::endl;
     while (stopRequested == 0) {
-        if (!gadget.step(20)) {
-            std::cerr << "gadget-printer: " << device.error() << '\n';
-            return 1;
+        if (!gadget.step(kStepMs)) {
+            return fail(device.error());
         }
     }
-    report(printer, gadget);
+    (void)played.printer->isPresent(); // the record is as of the last question
+    tov::gadget::writeGadgetReport(std::cout, played.name, gadget, played.protocol->record(), expected);
     return 0;
 }

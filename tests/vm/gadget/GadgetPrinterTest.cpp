@@ -79,6 +79,17 @@ TEST_F(GadgetPrinterTest, CarriesAStatusChangeOverWhileOnTheBus) {
               (std::vector<std::string>{deviceIdWithStatus("10"), "attach 4353", deviceIdWithStatus("80")}));
 }
 
+TEST_F(GadgetPrinterTest, CarriesAStatusChangeOverWhileTheHostKeepsSending) {
+    GadgetPrinter gadget(printer, port, MessageSplitter({}));
+    ASSERT_TRUE(gadget.start());
+    printer.setStatus("80");
+    for (int piece = 0; piece < 100 && port.events.back() != deviceIdWithStatus("80"); ++piece) {
+        port.pieces.push_back(bytes("data"));
+        ASSERT_TRUE(gadget.step(0));
+    }
+    EXPECT_EQ(port.events.back(), deviceIdWithStatus("80"));
+}
+
 TEST_F(GadgetPrinterTest, LeavesAndComesBackUnderTheNewProductID) {
     GadgetPrinter gadget(printer, port, MessageSplitter({}));
     ASSERT_TRUE(gadget.start());

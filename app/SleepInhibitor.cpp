@@ -40,14 +40,14 @@ void SleepInhibitor::ask() {
     QDBusMessage inhibit =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
     inhibit << kWhat << who_ << why_ << kBlock;
-    asking_ = bus_.callWithCallback(inhibit, this, SLOT(takeLock(QDBusUnixFileDescriptor)),
+    asking_ = bus_.callWithCallback(inhibit, this, SLOT(takeLock(QDBusMessage)),
                                     SLOT(takeRefusal(QDBusError)), answerTimeoutMs_);
 }
 
-void SleepInhibitor::takeLock(const QDBusUnixFileDescriptor& lock) {
+void SleepInhibitor::takeLock(const QDBusMessage& reply) {
     asking_ = false;
     if (wanted_) {
-        lock_ = lock;
+        lock_ = reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
     }
     emit answered();
 }

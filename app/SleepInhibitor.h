@@ -6,6 +6,7 @@
 #include <QString>
 
 class QDBusError;
+class QDBusMessage;
 
 namespace tov {
 
@@ -43,7 +44,7 @@ signals:
 
 private slots:
     // The answer's copy of the descriptor is closed as soon as these return.
-    void takeLock(const QDBusUnixFileDescriptor& lock);
+    void takeLock(const QDBusMessage& reply);
     void takeRefusal(const QDBusError& error);
 
 private:

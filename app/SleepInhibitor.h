@@ -33,7 +33,6 @@ public:
     // when it is no longer wanted (a lock still on its way is let go when it arrives).
     void setWanted(bool wanted);
 
-    [[nodiscard]] bool isWanted() const { return wanted_; }
     [[nodiscard]] bool isHeld() const { return lock_.isValid(); }
     // Whether a request is waiting for the login manager's answer.
     [[nodiscard]] bool isAsking() const { return asking_; }

@@ -197,13 +197,21 @@ TEST_F(PackageTest, MaintainerScriptsApplyTheRuleOnlyWhereUdevRuns) {
     }
 }
 
-TEST_F(PackageTest, InstallsAndRemovesCleanly) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "installing a package needs root; the tests run as root in CI";
+// dpkg on this machine: only as root, and never over an installation of the user's.
+class PackageInstallTest : public PackageTest {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "installing a package needs root; the tests run as root in CI";
+        }
+        if (state(kProgramName) == "installed") {
+            GTEST_SKIP() << kProgramName << " is installed on this machine already; the test leaves it alone";
+        }
+        PackageTest::SetUp();
     }
-    if (state(kProgramName) == "installed") {
-        GTEST_SKIP() << kProgramName << " is installed on this machine already; the test leaves it alone";
-    }
+};
+
+TEST_F(PackageInstallTest, InstallsAndRemovesCleanly) {
     const CommandResult install = run(QStringLiteral("dpkg"), {QStringLiteral("--install"), deb});
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
     EXPECT_EQ(state(kProgramName), "installed");

@@ -2,6 +2,8 @@
 #include "app/AppController.h"
 #include "app/Beeper.h"
 #include "app/Localization.h"
+#include "app/PrinterChangeGuard.h"
+#include "app/ProgramIdentity.h"
 #include "app/SystemVersion.h"
 #include "app/WizardEnvironment.h"
 #include "link/Clock.h"
@@ -9,26 +11,15 @@
 #include "rom/ApplicationDataFolder.h"
 
 #include <QApplication>
-#include <QIcon>
-
-namespace {
-
-const QString kProgramName = QStringLiteral("printer-firmware-updater");
-
-} // namespace
+#include <QDBusConnection>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(kProgramName);
-    QApplication::setOrganizationName(kProgramName);
-    QApplication::setApplicationVersion(QStringLiteral(TOV_PROGRAM_VERSION));
-    QGuiApplication::setDesktopFileName(kProgramName);
-    QApplication::setWindowIcon(QIcon::fromTheme(kProgramName));
     // Every way to end the program passes the application controller's quit rule.
     QApplication::setQuitOnLastWindowClosed(false);
 
     const tov::StringTables tables(QLocale::system());
-    QGuiApplication::setApplicationDisplayName(tov::localized("ApplicationName"));
+    tov::applyProgramIdentity();
 
     tov::LibusbPlatform usb;
     const tov::RealClock clock;
@@ -40,5 +31,6 @@ int main(int argc, char** argv) {
     QObject::connect(&controller, &tov::AppController::terminating, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     controller.awakeFromNib();
+    const tov::PrinterChangeGuard guard(controller, QDBusConnection::systemBus());
     return QApplication::exec();
 }

@@ -60,6 +60,10 @@ public:
     // The start action of step 2.
     void shitfFRomMode();
 
+signals:
+    // The progress state has taken another value.
+    void progressOfStep2Changed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

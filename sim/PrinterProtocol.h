@@ -11,8 +11,8 @@ namespace tov {
 
 class VirtualPrinter;
 
-// What a protocol may see and change of its printer while it handles a transfer. The printer's
-// lock is held meanwhile, so a protocol uses this view and never the printer's public methods.
+// What a protocol may see and change of its printer while it is called. The printer's lock is
+// held meanwhile, so a protocol uses this view and never the printer's public methods.
 class PrinterContext {
 public:
     PrinterContext(const PrinterContext&) = delete;
@@ -26,12 +26,21 @@ public:
     void setStatus(std::string status);
     // Leaves the bus now; see VirtualPrinter::leaveBus.
     void leaveBus(std::optional<double> returnAfterSeconds, std::optional<std::uint16_t> returnProductID);
+    // Comes back now if away; see VirtualPrinter::returnToBus.
+    void returnToBus(std::optional<std::uint16_t> productID);
+    // See VirtualPrinter::setDeviceIdFault.
+    void setDeviceIdFault(SimStatus status);
+    // The bulk transfer being handled completes only after these seconds of the clock; the
+    // printer waits outside its lock.
+    void holdTransferFor(double seconds);
 
 private:
     friend class VirtualPrinter;
-    explicit PrinterContext(VirtualPrinter& printer) : printer_(printer) {}
+    // Const: the protocol also catches up from the printer's const readers, and everything it
+    // may change is the printer's mutable state.
+    explicit PrinterContext(const VirtualPrinter& printer) : printer_(printer) {}
 
-    VirtualPrinter& printer_;
+    const VirtualPrinter& printer_;
 };
 
 // The printer's side of the bulk pipes: what it does with the bytes it receives and what it
@@ -52,6 +61,11 @@ public:
                                                    std::span<std::uint8_t> buffer) = 0;
     // Before the device ID is answered, so that a state that moves with time can catch up.
     virtual void beforeDeviceId(PrinterContext& printer) { (void)printer; }
+    // Once, when it is set on a printer.
+    virtual void attached(PrinterContext& printer) { (void)printer; }
+    // Whenever the printer is asked anything (presence, descriptors, clients, transfers), before
+    // it answers, so that a state that moves with time can catch up.
+    virtual void catchUp(PrinterContext& printer) { (void)printer; }
 };
 
 // Takes every byte written and has nothing to say on its bulk-in pipe (a read times out).

@@ -625,7 +625,7 @@ UsbReturn SimUsbPlatform::readPipeAsync(UsbRef interface, std::uint8_t pipeRef, 
 
 UsbReturn SimUsbPlatform::startBulk(UsbRef interface, std::uint8_t pipeRef, bool in, void* buffer,
                                     std::uint32_t size, UsbCompletion callback, void* context) {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const Target target = resolveInterface(objects_, interface, true);
     if (target.status != kUsbSuccess) {
         return target.status;
@@ -633,10 +633,11 @@ UsbReturn SimUsbPlatform::startBulk(UsbRef interface, std::uint8_t pipeRef, bool
     if (callback == nullptr || (buffer == nullptr && size > 0)) {
         return kUsbBadArgument;
     }
-    VirtualPrinter& printer = *target.device->printer;
-    const PrinterDescription description = printer.description();
+    const std::shared_ptr<VirtualPrinter> printer = target.device->printer;
+    const SimClientId client = target.device->client;
+    const PrinterDescription description = printer->description();
     const AlternateSettingDescription* setting =
-        currentSetting(description, printer, target.interface->number);
+        currentSetting(description, *printer, target.interface->number);
     if (setting == nullptr) {
         return kUsbNoDevice;
     }
@@ -647,13 +648,15 @@ UsbReturn SimUsbPlatform::startBulk(UsbRef interface, std::uint8_t pipeRef, bool
     if (endpoint.type != EndpointType::Bulk || endpoint.isIn() != in) {
         return kUsbBadArgument;
     }
+    // The printer may take its time over a paced transfer: the platform stays free meanwhile.
+    lock.unlock();
     auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const SimTransferResult result =
-        in ? printer.bulkIn(target.device->client, endpoint.address, {bytes, size})
-           : printer.bulkOut(target.device->client, endpoint.address, {bytes, size});
+    const SimTransferResult result = in ? printer->bulkIn(client, endpoint.address, {bytes, size})
+                                        : printer->bulkOut(client, endpoint.address, {bytes, size});
     if (result.status == SimStatus::NoDevice) {
         return kUsbNoDevice;
     }
+    lock.lock();
     currentLoop().pending.push_back({.interface = interface,
                                      .callback = callback,
                                      .context = context,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tov {
 
@@ -55,11 +56,17 @@ VirtualPrinter::~VirtualPrinter() = default;
 
 void VirtualPrinter::refreshPresence() const {
     if (!present_ && returnAt_ && clock_.now() >= *returnAt_) {
-        if (returnProductID_) {
-            description_.device.productID = *returnProductID_;
-        }
-        appear();
+        comeBack(returnProductID_);
     }
+    PrinterContext context(*this);
+    protocol_->catchUp(context);
+}
+
+void VirtualPrinter::comeBack(std::optional<std::uint16_t> productID) const {
+    if (productID) {
+        description_.device.productID = *productID;
+    }
+    appear();
 }
 
 void VirtualPrinter::appear() const {
@@ -83,7 +90,7 @@ void VirtualPrinter::dropClients() const {
 }
 
 void VirtualPrinter::leave(std::optional<double> returnAfterSeconds,
-                           std::optional<std::uint16_t> returnProductID) {
+                           std::optional<std::uint16_t> returnProductID) const {
     present_ = false;
     dropClients();
     returnAt_.reset();
@@ -115,13 +122,9 @@ void VirtualPrinter::leaveBus(std::optional<double> returnAfterSeconds,
 void VirtualPrinter::returnToBus(std::optional<std::uint16_t> productID) {
     const std::lock_guard lock(mutex_);
     refreshPresence();
-    if (present_) {
-        return;
+    if (!present_) {
+        comeBack(productID);
     }
-    if (productID) {
-        description_.device.productID = *productID;
-    }
-    appear();
 }
 
 // --- Identity and descriptors.
@@ -432,11 +435,14 @@ SimTransferResult VirtualPrinter::classRequest(const SetupPacket& setup, std::sp
     };
     if (setup.bmRequestType == 0xA1 && setup.bRequest == kGetDeviceId &&
         isPrinterInterface(setup.wIndex >> 8U)) {
+        PrinterContext context(*this);
+        protocol_->beforeDeviceId(context);
+        if (!present_) {
+            return {SimStatus::NoDevice, 0};
+        }
         if (deviceIdFault_ != SimStatus::Ok) {
             return {deviceIdFault_, 0};
         }
-        PrinterContext context(*this);
-        protocol_->beforeDeviceId(context);
         return deviceIdReply(data.first(setup.wLength));
     }
     if (setup.bmRequestType == 0xA1 && setup.bRequest == kGetPortStatus && isPrinterInterface(setup.wIndex)) {
@@ -522,18 +528,40 @@ SimStatus VirtualPrinter::prepareBulk(SimClientId client, std::uint8_t endpointA
 
 SimTransferResult VirtualPrinter::bulkOut(SimClientId client, std::uint8_t endpointAddress,
                                           std::span<const std::uint8_t> data) {
-    const std::lock_guard lock(mutex_);
-    refreshPresence();
-    const SimStatus ready = prepareBulk(client, endpointAddress, false, bulkOutFault_);
-    if (ready != SimStatus::Ok) {
-        return {ready, 0};
+    SimTransferResult result;
+    double hold = 0.0;
+    {
+        const std::lock_guard lock(mutex_);
+        refreshPresence();
+        const SimStatus ready = prepareBulk(client, endpointAddress, false, bulkOutFault_);
+        if (ready != SimStatus::Ok) {
+            return {ready, 0};
+        }
+        heldTransferSeconds_ = 0.0;
+        PrinterContext context(*this);
+        result = clamped(protocol_->bulkOut(context, endpointAddress, data), data.size());
+        hold = std::exchange(heldTransferSeconds_, 0.0);
+        logBulkOut(data.first(result.length));
     }
-    PrinterContext context(*this);
-    const SimTransferResult result = clamped(protocol_->bulkOut(context, endpointAddress, data), data.size());
-    if (result.length > 0) {
-        bulkOutTransfers_.emplace_back(data.begin(), data.begin() + result.length);
+    // A paced pipe: others may use the printer meanwhile, as during a real transfer.
+    if (hold > 0.0) {
+        clock_.sleepFor(hold);
     }
     return result;
+}
+
+void VirtualPrinter::logBulkOut(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    ++bulkOutTransferCount_;
+    bulkOutByteCount_ += bytes.size();
+    if (!bulkOutLogFull_ && bytes.size() <= bulkOutLogLimit_ - bulkOutLogBytes_) {
+        bulkOutTransfers_.emplace_back(bytes.begin(), bytes.end());
+        bulkOutLogBytes_ += bytes.size();
+    } else {
+        bulkOutLogFull_ = true; // the log stays a prefix of what was taken
+    }
 }
 
 SimTransferResult VirtualPrinter::bulkIn(SimClientId client, std::uint8_t endpointAddress,
@@ -559,6 +587,7 @@ SimTransferResult VirtualPrinter::bulkIn(SimClientId client, std::uint8_t endpoi
 
 DeviceIdFields VirtualPrinter::deviceId() const {
     const std::lock_guard lock(mutex_);
+    refreshPresence();
     return description_.deviceId;
 }
 
@@ -581,6 +610,8 @@ void VirtualPrinter::setDeviceIdReply(std::vector<std::uint8_t> reply) {
 void VirtualPrinter::setProtocol(std::shared_ptr<PrinterProtocol> protocol) {
     const std::lock_guard lock(mutex_);
     protocol_ = protocol ? std::move(protocol) : std::make_shared<AcceptingProtocol>();
+    PrinterContext context(*this);
+    protocol_->attached(context);
 }
 
 void VirtualPrinter::queueBulkIn(std::vector<std::uint8_t> reply) {
@@ -625,6 +656,26 @@ std::vector<std::vector<std::uint8_t>> VirtualPrinter::bulkOutTransfers() const 
     return bulkOutTransfers_;
 }
 
+void VirtualPrinter::setBulkOutLogLimit(std::size_t bytes) {
+    const std::lock_guard lock(mutex_);
+    bulkOutLogLimit_ = bytes;
+    while (bulkOutLogBytes_ > bulkOutLogLimit_) {
+        bulkOutLogBytes_ -= bulkOutTransfers_.back().size();
+        bulkOutTransfers_.pop_back();
+        bulkOutLogFull_ = true;
+    }
+}
+
+std::uint64_t VirtualPrinter::bulkOutTransferCount() const {
+    const std::lock_guard lock(mutex_);
+    return bulkOutTransferCount_;
+}
+
+std::uint64_t VirtualPrinter::bulkOutByteCount() const {
+    const std::lock_guard lock(mutex_);
+    return bulkOutByteCount_;
+}
+
 std::size_t VirtualPrinter::clientCount() const {
     const std::lock_guard lock(mutex_);
     refreshPresence();
@@ -665,6 +716,20 @@ void PrinterContext::setStatus(std::string status) {
 void PrinterContext::leaveBus(std::optional<double> returnAfterSeconds,
                               std::optional<std::uint16_t> returnProductID) {
     printer_.leave(returnAfterSeconds, returnProductID);
+}
+
+void PrinterContext::returnToBus(std::optional<std::uint16_t> productID) {
+    if (!printer_.present_) {
+        printer_.comeBack(productID);
+    }
+}
+
+void PrinterContext::setDeviceIdFault(SimStatus status) {
+    printer_.deviceIdFault_ = status;
+}
+
+void PrinterContext::holdTransferFor(double seconds) {
+    printer_.heldTransferSeconds_ += seconds;
 }
 
 } // namespace tov

@@ -98,7 +98,8 @@ public:
     // by setDeviceId.
     void setDeviceIdReply(std::vector<std::uint8_t> reply);
 
-    // --- The bulk pipes' protocol (an AcceptingProtocol at first).
+    // --- The bulk pipes' protocol (an AcceptingProtocol at first). A protocol that keeps the
+    // status itself (FirmwareUpdateProtocol) overrides setStatus at its next catch-up.
     void setProtocol(std::shared_ptr<PrinterProtocol> protocol);
     // Bytes the printer answers on its bulk-in pipe before the protocol is asked, one reply per read.
     void queueBulkIn(std::vector<std::uint8_t> reply);
@@ -117,8 +118,15 @@ public:
 
     // --- What the printer saw.
     [[nodiscard]] std::vector<SetupPacket> controlRequests() const;
-    // Data of every bulk-out transfer that the printer took, in order.
+    // Data of the bulk-out transfers that the printer took, in order: the first ones, as many
+    // as fit whole in the log's limit, so that a large image never piles up in memory.
     [[nodiscard]] std::vector<std::vector<std::uint8_t>> bulkOutTransfers() const;
+    static constexpr std::size_t kDefaultBulkOutLogLimit = std::size_t{1} << 20U;
+    // Bytes the log may keep; 0 switches it off. A lower limit drops the last kept transfers.
+    void setBulkOutLogLimit(std::size_t bytes);
+    // Every bulk-out transfer that the printer took, and their bytes, logged or not.
+    [[nodiscard]] std::uint64_t bulkOutTransferCount() const;
+    [[nodiscard]] std::uint64_t bulkOutByteCount() const;
     [[nodiscard]] std::size_t clientCount() const;
     // Interface numbers that some client has claimed.
     [[nodiscard]] std::vector<std::uint8_t> claimedInterfaces() const;
@@ -143,8 +151,10 @@ private:
     // All private helpers expect the lock to be held.
     void refreshPresence() const;
     void appear() const;
+    void comeBack(std::optional<std::uint16_t> productID) const;
     void dropClients() const;
-    void leave(std::optional<double> returnAfterSeconds, std::optional<std::uint16_t> returnProductID);
+    void leave(std::optional<double> returnAfterSeconds, std::optional<std::uint16_t> returnProductID) const;
+    void logBulkOut(std::span<const std::uint8_t> bytes);
     [[nodiscard]] bool knownClient(SimClientId client) const;
     [[nodiscard]] SimStatus claim(SimClientId client, std::uint8_t interfaceNumber);
     [[nodiscard]] SimStatus selectAlternateSetting(SimClientId client, std::uint8_t interfaceNumber,
@@ -174,17 +184,24 @@ private:
     bool configured_ = true;
     SimClientId nextClient_ = 1;
 
-    std::optional<std::vector<std::uint8_t>> deviceIdReply_;
+    // Mutable as well: the protocol may change them when it catches up (see PrinterContext).
+    mutable std::optional<std::vector<std::uint8_t>> deviceIdReply_;
+    mutable SimStatus deviceIdFault_ = SimStatus::Ok;
+    mutable double heldTransferSeconds_ = 0.0;
     std::deque<std::vector<std::uint8_t>> bulkInReplies_;
 
     std::optional<unsigned> otherClientAttempts_ = 0; // std::nullopt: for ever
     bool accessDenied_ = false;
-    SimStatus deviceIdFault_ = SimStatus::Ok;
     BulkFault bulkOutFault_;
     BulkFault bulkInFault_;
 
     std::vector<SetupPacket> controlRequests_;
     std::vector<std::vector<std::uint8_t>> bulkOutTransfers_;
+    std::size_t bulkOutLogLimit_ = kDefaultBulkOutLogLimit;
+    std::size_t bulkOutLogBytes_ = 0;
+    bool bulkOutLogFull_ = false;
+    std::uint64_t bulkOutTransferCount_ = 0;
+    std::uint64_t bulkOutByteCount_ = 0;
 };
 
 } // namespace tov

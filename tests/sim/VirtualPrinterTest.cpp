@@ -294,6 +294,26 @@ TEST_F(ConnectedPrinter, BulkInRepliesComeInOrderAndFaultsComeAfterTheGoodTransf
     EXPECT_EQ(printer.bulkOutTransfers().size(), 3U);
 }
 
+TEST_F(ConnectedPrinter, TheBulkOutLogKeepsTheFirstTransfersThatFitItsLimit) {
+    printer.setBulkOutLogLimit(10);
+    for (const std::size_t size : {4U, 4U, 4U, 1U}) {
+        const std::vector<std::uint8_t> bytes(size, static_cast<std::uint8_t>(size));
+        ASSERT_EQ(printer.bulkOut(client, 0x01, bytes).status, SimStatus::Ok);
+    }
+    using Log = std::vector<std::vector<std::uint8_t>>;
+    EXPECT_EQ(printer.bulkOutTransfers(), (Log{{4, 4, 4, 4}, {4, 4, 4, 4}})); // a prefix: the 1 is left out
+    EXPECT_EQ(printer.bulkOutTransferCount(), 4U);
+    EXPECT_EQ(printer.bulkOutByteCount(), 13U);
+    printer.setBulkOutLogLimit(5);
+    EXPECT_EQ(printer.bulkOutTransfers(), (Log{{4, 4, 4, 4}}));
+    printer.setBulkOutLogLimit(0);
+    EXPECT_TRUE(printer.bulkOutTransfers().empty());
+    const std::array<std::uint8_t, 1> byte{1};
+    ASSERT_EQ(printer.bulkOut(client, 0x01, byte).status, SimStatus::Ok);
+    EXPECT_TRUE(printer.bulkOutTransfers().empty());
+    EXPECT_EQ(printer.bulkOutByteCount(), 14U);
+}
+
 TEST(VirtualPrinter, RefusesClientsWithoutAccessOrOnAnUnconfiguredDevice) {
     const ScaledClock clock(1000.0);
     VirtualPrinter printer(PrinterDescription::standard(kProductID), clock);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "sim/scenario/JsonValue.h"
+#include "sim/scenario/ScenarioSpec.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tov {
+
+struct ScenarioError {
+    std::optional<JsonPosition> position; // none for a file that can't be read
+    std::string message;
+
+    // "line L, column C: message", or the message alone.
+    [[nodiscard]] std::string text() const;
+};
+
+struct ScenarioReadResult {
+    std::optional<ScenarioSpec> spec;
+    ScenarioError error; // when there is no spec
+};
+
+// The "printers" and "data" sections of a scenario document (see docs/scenario-format.md).
+// Other top-level sections belong to other readers and are passed over; inside these two
+// sections every key must be known, so that a typo is an error with its position.
+[[nodiscard]] ScenarioReadResult readScenario(const JsonValue& document);
+[[nodiscard]] ScenarioReadResult readScenarioText(std::string_view text);
+[[nodiscard]] ScenarioReadResult readScenarioFile(const std::filesystem::path& path);
+
+} // namespace tov

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "sim/scenario/JsonValue.h"
+
+#include <ostream>
+
+namespace tov {
+
+inline void PrintTo(const JsonPosition& position, std::ostream* out) {
+    *out << "line " << position.line << ", column " << position.column;
+}
+
+} // namespace tov

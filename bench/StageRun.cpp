@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 
 namespace tov {
 
@@ -30,21 +31,24 @@ std::optional<double> runSendingStage(const std::filesystem::path& dataFolder, s
     if (window.tovUpgradeStep() != 2) {
         return std::nullopt;
     }
+    // Looked at after every event: with a large image the last blocks no longer change the
+    // bar's steps, so no change signal marks the end.
     const ProgressIndicator* bar = window.tovUpgradeS2ViewController().tovSendIndicator();
     std::optional<double> sentAt;
-    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&] {
-        if (bar->doubleValue() == 100.0) {
-            sentAt = clock.now();
-        }
-    });
     QTimer tick;
     tick.start(std::chrono::milliseconds(10));
     const double start = clock.now();
     window.tovNextButton()->click(); // Start
-    while (!sentAt && window.sheetAlerts().visibleAlert() == nullptr) {
+    while (window.sheetAlerts().visibleAlert() == nullptr) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (bar->doubleValue() == 100.0) {
+            sentAt = clock.now();
+            break;
+        }
     }
     if (!sentAt) {
+        std::fprintf(stderr, "the sending stage ended with the alert: %s\n",
+                     qPrintable(window.sheetAlerts().visibleAlert()->text()));
         return std::nullopt;
     }
     return *sentAt - start;

@@ -4,6 +4,7 @@
 #include "BenchPrinter.h"
 #include "LinkLoop.h"
 #include "StageRun.h"
+#include "app/Localization.h"
 #include "rom/RomDataSource.h"
 #include "rom/RomFileWriter.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    const tov::StringTables tables(QLocale(QLocale::English, QLocale::UnitedStates));
     QTemporaryDir memoryFolder;
     QTemporaryDir throughputFolder;
     const std::filesystem::path memoryData =

@@ -226,6 +226,9 @@ public:
 };
 
 std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
+    const auto busyLooks = [](const ShiftFailureTest& t) {
+        return std::ranges::count(t.protocol->deviceIdReads(), std::string("30"), &DeviceIdRead::status);
+    };
     const auto showStatus = [](const char* status) {
         return [status](ShiftFailureTest& t) { t.protocol->showStatus(status); };
     };
@@ -277,19 +280,29 @@ std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
          .status = 0x900B,
          .state = Default,
          .alertKey = "Error_006"},
-        {.name = "UnpluggedWhileBusy",
+        // Faults that set in while the busy wait goes on, so that its next look fails.
+        {.name = "OpenFailsWhileBusy",
          .arrange = showStatus("30"),
          .eachPass =
-             [](ShiftFailureTest& t) {
-                 const auto reads = t.protocol->deviceIdReads();
-                 if (std::ranges::count(reads, std::string("30"), &DeviceIdRead::status) >= 4 &&
-                     t.printer->isPresent()) {
-                     t.bus.detach(t.printer);
+             [busyLooks](ShiftFailureTest& t) {
+                 if (busyLooks(t) >= 4) {
+                     t.usb.setFault(SimPlatformFault::OpenRegistry, true);
                  }
              },
-         .status = 0x9004,
+         .status = 0x200,
          .state = Default,
-         .alertKey = "Error_003"},
+         .alertKey = "Error_006"},
+        {.name = "DeviceIdUnreadableWhileBusy",
+         .arrange = showStatus("30"),
+         .eachPass =
+             [busyLooks](ShiftFailureTest& t) {
+                 if (busyLooks(t) >= 4) {
+                     t.printer->setDeviceIdFault(SimStatus::Timeout);
+                 }
+             },
+         .status = 0x900C,
+         .state = Default,
+         .alertKey = "Error_006"},
         {.name = "SettingsBlockRefused",
          .arrange = [](ShiftFailureTest& t) { t.printer->setBulkOutFault(SimStatus::Stall); },
          .status = 0x900F,

@@ -99,8 +99,12 @@ TEST_F(RomSendingTest, PausesFiveSecondsAfterTheTransferWhileTheWindowGoesOnBein
 }
 
 TEST_F(RomSendingTest, PollsThePrinterAtMostEveryFourSeconds) {
-    writeRom("fw.dat");
-    attachUpdatingPrinter(pacedSettings());
+    // 40 blocks of half a second each.
+    constexpr std::uint32_t kPolledSize = 40 * 4096;
+    writeRom("fw.dat", kProductID, kRomVersion, kPolledSize);
+    FirmwareUpdateSettings settings = updateSettings(kPolledSize);
+    settings.bytesPerSecond = kPolledSize / 20.0;
+    attachUpdatingPrinter(settings);
     passStepOne();
     runUpdate();
 
@@ -118,7 +122,7 @@ TEST_F(RomSendingTest, PollsThePrinterAtMostEveryFourSeconds) {
     ASSERT_NE(writingStarted, record.states.end());
     const auto duringSending = std::ranges::count_if(
         reads, [&](const DeviceIdRead& read) { return read.seconds < writingStarted->seconds; });
-    EXPECT_GE(duringSending, 3) << "the shift's look and at least two polls while sending";
+    EXPECT_GE(duringSending, 5) << "the shift's look and at least four polls in 20 s of sending";
 }
 
 TEST_F(RomSendingTest, FlushModeFailure6GoesOnSendingWhileFailure5StopsIt) {

@@ -22,12 +22,16 @@ TEST(RomStream, A64MiBImageLeavesOnlyBoundedBookkeeping) {
     Sha256 sent;
     std::vector<std::uint8_t> block(UpdateBench::kBlockSize);
     std::uint32_t x = 1;
+    for (std::uint8_t& byte : block) {
+        x ^= x << 13U;
+        x ^= x >> 17U;
+        x ^= x << 5U;
+        byte = static_cast<std::uint8_t>(x);
+    }
     for (std::uint64_t i = 0; i < kBlocks; ++i) {
-        for (std::uint8_t& byte : block) {
-            x ^= x << 13U;
-            x ^= x >> 17U;
-            x ^= x << 5U;
-            byte = static_cast<std::uint8_t>(x);
+        // Each block differs in its first bytes, so that a lost or repeated block changes the digest.
+        for (std::size_t k = 0; k < sizeof i; ++k) {
+            block[k] = static_cast<std::uint8_t>(i >> (8U * k));
         }
         sent.update(block);
         const long length = static_cast<long>(block.size());

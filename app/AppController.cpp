@@ -5,7 +5,7 @@
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
 #include "app/MenuTags.h"
-#include "update/Step2Progress.h"
+#include "app/PrinterChange.h"
 #include "update/UpgradeS2ViewController.h"
 
 #include <QAction>
@@ -78,12 +78,7 @@ AppController::TerminateReply AppController::applicationShouldTerminate() {
     if (tovMainWindowController_ == nullptr || tovMainWindowController_->tovUpgradeStep() != 2) {
         return TerminateReply::Now;
     }
-    const auto& state = tovMainWindowController_->tovUpgradeS2ViewController().tovProgressOfStep2();
-    if (!state) {
-        return TerminateReply::Now;
-    }
-    if (*state == Step2Progress::Preparation || *state == Step2Progress::RomSending ||
-        *state == Step2Progress::RomWriting) {
+    if (isChangingPrinter(tovMainWindowController_->tovUpgradeS2ViewController().tovProgressOfStep2())) {
         environment_.beeper.beep();
         return TerminateReply::Cancel;
     }

@@ -4,33 +4,25 @@
 #include "app/Beeper.h"
 #include "app/Localization.h"
 #include "app/MainWindowController.h"
+#include "app/PrinterChangeGuard.h"
+#include "app/ProgramIdentity.h"
 #include "app/SystemVersion.h"
 #include "app/WizardEnvironment.h"
 #include "rom/ApplicationDataFolder.h"
 
-#include <QIcon>
-#include <cstring>
+#include <QDBusConnection>
 
 namespace tov {
 
-namespace {
-
-const QString kProgramName = QStringLiteral("printer-firmware-updater");
-
-} // namespace
-
-WizardProgram::WizardProgram(int& argc, char** argv, const char* displayNameKey) : application_(argc, argv) {
-    QApplication::setApplicationName(kProgramName);
-    QApplication::setOrganizationName(kProgramName);
-    QApplication::setApplicationVersion(QStringLiteral(TOV_PROGRAM_VERSION));
-    QGuiApplication::setDesktopFileName(kProgramName);
-    QApplication::setWindowIcon(QIcon::fromTheme(kProgramName));
+WizardProgram::WizardProgram(int& argc, char** argv, const char* variantNameKey)
+    : application_(argc, argv), isVariant_(variantNameKey != nullptr) {
     // Every way to end the program passes the application controller's quit rule.
     QApplication::setQuitOnLastWindowClosed(false);
-
     tables_ = std::make_unique<StringTables>(QLocale::system());
-    QGuiApplication::setApplicationDisplayName(localized(displayNameKey));
-    titledByDisplayName_ = std::strcmp(displayNameKey, "ApplicationName") != 0;
+    applyProgramIdentity();
+    if (isVariant_) {
+        QGuiApplication::setApplicationDisplayName(localized(variantNameKey));
+    }
 }
 
 WizardProgram::~WizardProgram() = default;
@@ -44,9 +36,10 @@ int WizardProgram::run(UsbPlatform& usb, const Clock& clock) {
     QObject::connect(&controller, &AppController::terminating, &application_, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     controller.awakeFromNib();
-    if (titledByDisplayName_) {
+    if (isVariant_) {
         controller.tovMainWindowController()->setWindowTitle(QGuiApplication::applicationDisplayName());
     }
+    const PrinterChangeGuard guard(controller, QDBusConnection::systemBus());
     return QApplication::exec();
 }
 

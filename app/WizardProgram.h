@@ -10,13 +10,14 @@ class StringTables;
 class UsbPlatform;
 
 // The start-up of the desktop program, shared by the program and its demo: the application
-// with its names and icon, the string tables of the system's language, and the wizard on the
-// given USB platform and clock with its data folder beside the executable.
+// with its identity, the string tables of the system's language, and the wizard on the given
+// USB platform and clock, with its data folder beside the executable and the guard that keeps
+// the computer awake while the printer is being changed.
 class WizardProgram {
 public:
-    // The application's display name is the text of the key (also the window title when it is
-    // not the program's own name).
-    WizardProgram(int& argc, char** argv, const char* displayNameKey = "ApplicationName");
+    // A variant of the program (the demo) names itself with the text of a key of its own, in
+    // its display name and window title.
+    WizardProgram(int& argc, char** argv, const char* variantNameKey = nullptr);
     WizardProgram(const WizardProgram&) = delete;
     WizardProgram& operator=(const WizardProgram&) = delete;
     ~WizardProgram();
@@ -27,7 +28,7 @@ public:
 private:
     QApplication application_;
     std::unique_ptr<StringTables> tables_;
-    bool titledByDisplayName_ = false;
+    bool isVariant_ = false;
 };
 
 } // namespace tov

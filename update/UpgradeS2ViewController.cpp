@@ -65,7 +65,12 @@ UpgradeS2ViewController::~UpgradeS2ViewController() {
 }
 
 void UpgradeS2ViewController::setTovProgressOfStep2(std::optional<std::string_view> state) {
-    tovProgressOfStep2_ = state ? std::optional<std::string>(*state) : std::nullopt;
+    std::optional<std::string> next = state ? std::optional<std::string>(*state) : std::nullopt;
+    if (next == tovProgressOfStep2_) {
+        return;
+    }
+    tovProgressOfStep2_ = std::move(next);
+    emit progressOfStep2Changed();
 }
 
 QLabel* UpgradeS2ViewController::tovPrinterNameLabel() const {

@@ -79,6 +79,8 @@ public:
     void shitfFRomMode();
 
 signals:
+    // The progress state has taken another value.
+    void progressOfStep2Changed();
     // The dictionary of an update goes to the window controller's end handler (main thread).
     void informationHandedOver(const std::shared_ptr<tov::UpdateInformation>& information);
 

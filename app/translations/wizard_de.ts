@@ -291,5 +291,9 @@ Check the USB cable, switch the printer off and on again, wait until it is ready
 
 Prüfen Sie das USB-Kabel, schalten Sie den Drucker aus und wieder ein, warten Sie, bis er bereit ist, und klicken Sie dann erneut auf „Starten“.</translation>
     </message>
+    <message id="InhibitReason">
+        <source>The printer's firmware is being updated. The printer must stay switched on and connected until the update has finished.</source>
+        <translation>Die Firmware des Druckers wird aktualisiert. Der Drucker muss eingeschaltet und verbunden bleiben, bis die Aktualisierung abgeschlossen ist.</translation>
+    </message>
 </context>
 </TS>

@@ -291,5 +291,9 @@ Check the USB cable, switch the printer off and on again, wait until it is ready
 
 Check the USB cable, switch the printer off and on again, wait until it is ready, then click Start again.</translation>
     </message>
+    <message id="InhibitReason">
+        <source>The printer's firmware is being updated. The printer must stay switched on and connected until the update has finished.</source>
+        <translation>The printer's firmware is being updated. The printer must stay switched on and connected until the update has finished.</translation>
+    </message>
 </context>
 </TS>

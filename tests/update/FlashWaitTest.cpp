@@ -51,10 +51,10 @@ TEST_F(FlashWaitTest, TheBarFollowsTheFlushTimeUpTo90AndRunsUpTo100WhenThePrinte
     EXPECT_EQ(parts.waiting.back(), 90.0) << "20 s of flush time passed long before the printer finished";
     EXPECT_LE(*std::ranges::max_element(parts.waiting), 90.0);
     EXPECT_EQ(parts.finishing, (std::vector<double>{92.0, 94.0, 96.0, 98.0, 100.0}));
-    // Each value is the share of the 20 s flush time that had passed since the wait began, which
-    // was at least 5 s after the last block.
-    ASSERT_FALSE(seen.sendBar.empty());
-    const double waitBegan = seen.sendBar.back().seconds + 5.0;
+    // Each value is the share of the 20 s flush time that had passed since the wait began.
+    const std::optional<double> writing = seen.timeOf(RomWriting);
+    ASSERT_TRUE(writing);
+    const double waitBegan = *writing;
     for (const BarValue& value : seen.writeBar) {
         if (value.value <= 90.0) {
             EXPECT_LE(value.value, (value.seconds - waitBegan) / 20.0 * 100.0 + 1e-3);
@@ -109,28 +109,29 @@ TEST_F(FlashWaitTest, TheMessageBlinksWhileThePrinterWritesAndStopsAfterwards) {
         long countBefore;
     };
     std::vector<Tick> ticks;
-    std::optional<QString> messageBeforeFirstTick;
+    std::optional<QString> messageWhenWritingBegan;
     long count = 0;
-    long countWhenSeen = -1;
-    runUpdate([&] {
-        QTimer* timer = page().tovWritingTimer();
-        if (timer != nullptr && !messageBeforeFirstTick) {
-            messageBeforeFirstTick = page().tovMessageField()->text();
-            count = page().tovAnimationCount();
-            countWhenSeen = count;
-            // After the page's own handler, which was connected first.
-            QObject::connect(timer, &QTimer::timeout, &page(), [&] {
-                ticks.push_back({page().tovMessageField()->text(), count});
-                count = page().tovAnimationCount();
-            });
+    QObject::connect(&page(), &UpgradeS2ViewController::progressOfStep2Changed, &page(), [&] {
+        if (state() != RomWriting) {
+            return;
         }
+        messageWhenWritingBegan = page().tovMessageField()->text();
+        // Once the page has started its timer: after its own handler, which was connected first.
+        QMetaObject::invokeMethod(
+            &page(),
+            [&] {
+                count = page().tovAnimationCount();
+                QObject::connect(page().tovWritingTimer(), &QTimer::timeout, &page(), [&] {
+                    ticks.push_back({page().tovMessageField()->text(), count});
+                    count = page().tovAnimationCount();
+                });
+            },
+            Qt::QueuedConnection);
     });
+    runUpdate();
 
     EXPECT_EQ(handedOverStatus(), ErrStat::Success);
-    // Until the first tick the line keeps the sending text (when the test came before that tick).
-    if (countWhenSeen == 0) {
-        EXPECT_EQ(messageBeforeFirstTick, localized("Step2_Text_003"));
-    }
+    EXPECT_EQ(messageWhenWritingBegan, localized("Step2_Text_003"));
     ASSERT_GE(ticks.size(), 4U) << "30 s of writing";
     for (const Tick& tick : ticks) {
         EXPECT_EQ(tick.text, tick.countBefore % 2 == 0 ? localized("Step2_Text_004") : QString());

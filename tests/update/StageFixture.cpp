@@ -102,6 +102,8 @@ void StageFixture::runUpdate(const std::function<void()>& eachPass) {
         &page(), &UpgradeS2ViewController::informationHandedOver, &page(),
         [this](const std::shared_ptr<UpdateInformation>& information) { seen.information = information; });
     noteState();
+    QObject::connect(&page(), &UpgradeS2ViewController::progressOfStep2Changed, &page(),
+                     [this] { noteState(); });
     ASSERT_TRUE(window().tovNextButton()->isEnabled()) << "Start is disabled";
     window().tovNextButton()->click();
     serveUntil([this] { return alert() != nullptr; }, eachPass);
@@ -113,7 +115,6 @@ void StageFixture::serveUntil(const std::function<bool()>& done, const std::func
     tick.start(std::chrono::milliseconds(1));
     const double limit = clock.now() + kClockLimitSeconds;
     for (;;) {
-        noteState();
         if (done()) {
             return;
         }

@@ -75,8 +75,8 @@ protected:
     // Presses Start and serves the window until an alert is on screen, recording what was shown;
     // eachPass runs after every pass.
     void runUpdate(const std::function<void()>& eachPass = {});
-    // Serves the window until done() holds, noting the progress states; fails the test when
-    // the clock runs past a generous limit first.
+    // Serves the window until done() holds; fails the test when the clock runs past a generous
+    // limit first.
     void serveUntil(const std::function<bool()>& done, const std::function<void()>& eachPass = {});
 
     // Nothing is held on the platform or by any printer: every link was closed.

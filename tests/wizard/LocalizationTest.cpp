@@ -57,6 +57,7 @@ const char* const kKeys[] = {
     "Error_009",
     "Error_010",
     "Error_012",
+    "InhibitReason",
 };
 
 // Texts formatted with the application name.

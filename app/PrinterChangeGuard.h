@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/SleepInhibitor.h"
+
+#include <QDBusConnection>
+#include <QObject>
+
+namespace tov {
+
+class AppController;
+
+// While step 2 changes the printer, keeps the computer awake with the login manager's
+// inhibitor lock and refuses the desktop's end of the session as the quit rule refuses a quit.
+// Made after the application controller's start-up, and let go before the controller.
+class PrinterChangeGuard final : public QObject {
+    Q_OBJECT
+
+public:
+    // systemBus is where the login manager is asked; a bus that is not connected means no lock.
+    PrinterChangeGuard(AppController& app, QDBusConnection systemBus,
+                       int answerTimeoutMs = SleepInhibitor::kDefaultAnswerTimeoutMs);
+
+    [[nodiscard]] const SleepInhibitor& sleepInhibitor() const { return inhibitor_; }
+
+private:
+    void followProgressOfStep2();
+
+    AppController& app_;
+    SleepInhibitor inhibitor_;
+};
+
+} // namespace tov

@@ -48,9 +48,9 @@ public:
     void setTovProgressOfStep2(std::optional<std::string_view> state);
     // Clock time of the last status poll; written and read by the stage thread that runs.
     [[nodiscard]] std::optional<double> tovPrevDate() const { return tovPrevDate_; }
+    void setTovPrevDate(std::optional<double> date) { tovPrevDate_ = date; }
     // Counter of the blinking message while the printer writes, 0 to 9.
     [[nodiscard]] long tovAnimationCount() const { return tovAnimationCount_; }
-    void setTovPrevDate(std::optional<double> date) { tovPrevDate_ = date; }
     // The repeating timer of the blinking message while the printer writes.
     [[nodiscard]] QTimer* tovWritingTimer() const { return tovWritingTimer_.get(); }
     void setTovWritingTimer(std::unique_ptr<QTimer> timer) { tovWritingTimer_ = std::move(timer); }

@@ -63,9 +63,14 @@ enum class RunEnd : std::uint8_t {
 
 // What a printer must have received of the ROM data.
 struct RomDataExpectation {
-    enum class Kind : std::uint8_t { All, None, Bytes };
+    enum class Kind : std::uint8_t {
+        All,   // the whole region of the file in use, byte for byte
+        None,  // nothing
+        Part,  // some of the region's first bytes, not all of them
+        Bytes, // exactly this many of the region's first bytes
+    };
     Kind kind = Kind::All;
-    std::uint64_t bytes = 0; // Kind::Bytes: this many, equal to the start of the file's region
+    std::uint64_t bytes = 0; // Kind::Bytes
 };
 
 struct PrinterExpectation {

@@ -169,8 +169,11 @@ RomDataExpectation readRomData(const JsonValue& value) {
     if (value.is(JsonValue::Type::String) && value.asString() == "none") {
         return {RomDataExpectation::Kind::None, 0};
     }
+    if (value.is(JsonValue::Type::String) && value.asString() == "part") {
+        return {RomDataExpectation::Kind::Part, 0};
+    }
     if (!value.is(JsonValue::Type::Number)) {
-        failAt(value, "\"romData\" must be \"all\", \"none\" or a number of bytes");
+        failAt(value, "\"romData\" must be \"all\", \"none\", \"part\" or a number of bytes");
     }
     return {RomDataExpectation::Kind::Bytes,
             readUnsigned(value, std::numeric_limits<std::uint64_t>::max(), quoted("romData"))};

@@ -5,6 +5,8 @@
 #include "tools/wizard-driver/Transcript.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 
 namespace tov::driver {
 
@@ -20,6 +22,12 @@ std::string receivedItem(const ReceivedData& data) {
         return data.name + " (ignored: " + data.ignoredBecause + ")";
     }
     return data.name;
+}
+
+std::string hexID(std::uint16_t id) {
+    std::array<char, 8> text{};
+    std::snprintf(text.data(), text.size(), "0x%04X", static_cast<unsigned>(id));
+    return text.data();
 }
 
 } // namespace
@@ -45,7 +53,7 @@ std::optional<RegionStart> romRegionStart(const std::filesystem::path& romFile, 
     return RegionStart{*length - offset, Sha256::hex(hash.digest())};
 }
 
-PrinterOutcome printerOutcome(std::string name, const FirmwareUpdateRecord& record,
+PrinterOutcome printerOutcome(std::string name, const FirmwareUpdateRecord& record, std::uint16_t productID,
                               const std::optional<std::filesystem::path>& romFile) {
     PrinterOutcome outcome;
     outcome.name = std::move(name);
@@ -55,6 +63,7 @@ PrinterOutcome printerOutcome(std::string name, const FirmwareUpdateRecord& reco
     }
     outcome.romBytes = record.romBytes;
     outcome.state = record.state();
+    outcome.productID = productID;
     if (romFile) {
         if (const std::optional<RegionStart> whole = romRegionStart(*romFile, 0)) {
             const std::optional<RegionStart> start = romRegionStart(*romFile, record.romBytes);
@@ -89,7 +98,8 @@ std::vector<std::string> printerLines(const PrinterOutcome& printer) {
         return {prefix + "never plugged in"};
     }
     return {prefix + "received " + joined(printer.received), prefix + "rom-data " + romDataText(printer),
-            prefix + "state " + std::string(printerStateName(printer.state))};
+            prefix + "state " + std::string(printerStateName(printer.state)),
+            prefix + "product-id " + hexID(printer.productID)};
 }
 
 } // namespace tov::driver

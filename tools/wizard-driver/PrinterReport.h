@@ -28,17 +28,19 @@ struct PrinterOutcome {
     // None without a ROM data file to compare with.
     std::optional<RomDataComparison> romData;
     PrinterState state = PrinterState::Normal;
+    std::uint16_t productID = 0; // as it shows itself at the end
 };
 
 // The outcome of a printer from its record, compared with the ROM data file (none: no file).
 [[nodiscard]] PrinterOutcome printerOutcome(std::string name, const FirmwareUpdateRecord& record,
+                                            std::uint16_t productID,
                                             const std::optional<std::filesystem::path>& romFile);
 // The outcome of a printer that was never plugged in.
 [[nodiscard]] PrinterOutcome unpluggedPrinterOutcome(std::string name);
 
 // "1048576 bytes of 1048576, same as the file": the ROM data taken and how it compares.
 [[nodiscard]] std::string romDataText(const PrinterOutcome& printer);
-// The transcript lines of a printer: what it received, its ROM data, its state.
+// The transcript lines of a printer: what it received, its ROM data, its state, its product ID.
 [[nodiscard]] std::vector<std::string> printerLines(const PrinterOutcome& printer);
 
 // The SHA-256 (lower-case hex) of the first bytes of a file's ROM data region, and the region's

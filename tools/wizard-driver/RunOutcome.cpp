@@ -24,15 +24,21 @@ std::string orNone(const std::optional<std::string>& text) {
 }
 
 bool romDataHolds(const PrinterOutcome& printer, const RomDataExpectation& expected) {
-    switch (expected.kind) {
-    case RomDataExpectation::Kind::None:
+    if (expected.kind == RomDataExpectation::Kind::None) {
         return printer.romBytes == 0;
+    }
+    if (!printer.romData || !printer.romData->sameBytes) {
+        return false;
+    }
+    switch (expected.kind) {
     case RomDataExpectation::Kind::All:
-        return printer.romData.has_value() && printer.romData->sameBytes &&
-               printer.romBytes == printer.romData->regionSize;
+        return printer.romBytes == printer.romData->regionSize;
+    case RomDataExpectation::Kind::Part:
+        return printer.romBytes > 0 && printer.romBytes < printer.romData->regionSize;
     case RomDataExpectation::Kind::Bytes:
-        return printer.romData.has_value() && printer.romData->sameBytes &&
-               printer.romBytes == expected.bytes;
+        return printer.romBytes == expected.bytes;
+    case RomDataExpectation::Kind::None:
+        break;
     }
     return false;
 }
@@ -43,6 +49,8 @@ std::string romDataName(const RomDataExpectation& expected) {
         return "none";
     case RomDataExpectation::Kind::All:
         return "all";
+    case RomDataExpectation::Kind::Part:
+        return "part";
     case RomDataExpectation::Kind::Bytes:
         return std::to_string(expected.bytes) + " bytes";
     }

@@ -351,7 +351,8 @@ RunOutcome ScenarioRun::outcome() const {
     for (std::size_t index = 0; index < printers_.size(); ++index) {
         const std::string& name = scenario_.spec.printers[index].name;
         outcome.printers.push_back(printers_[index]
-                                       ? printerOutcome(name, printers_[index]->protocol->record(), romFile)
+                                       ? printerOutcome(name, printers_[index]->protocol->record(),
+                                                        printers_[index]->printer->productID(), romFile)
                                        : unpluggedPrinterOutcome(name));
     }
     return outcome;

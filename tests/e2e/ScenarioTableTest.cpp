@@ -31,6 +31,12 @@ Lines printer(const std::string& name, const std::string& received, const std::s
     return {prefix + "received " + received, prefix + "rom-data " + romData, prefix + "state " + state};
 }
 
+// Next pressed on step 1, and the printer check failed: a notice, and the wizard stays.
+Lines checkFailed(const std::string& alert) {
+    return {"press next Button_Next", "alert " + alert + " type=1 style=warning button=Button_OK",
+            "answer Button_OK"};
+}
+
 // Start pressed on step 2, and the mode shift under way.
 Lines started() {
     return {"press next Button_Start", "state Step2Progress_Preparation", kAllOff};
@@ -230,116 +236,95 @@ const std::vector<ScenarioRow>& scenarioRows() {
              Lines{"result pass"}},
 
         // --- Start-up.
-        {"start-up/no-rom-data.json",
-         0,
-         {"step 1", "alert Error_007 type=2 style=warning button=Button_OK", "plug \"IJ-200\"",
-          "answer Button_OK", "quit granted", "end terminated", "printer \"IJ-200\" received nothing",
-          "result pass"}},
-        {"start-up/invalid-rom-data.json",
-         0,
-         {"alert Error_007 type=2 style=warning button=Button_OK", "quit granted", "end terminated",
-          "result pass"}},
-        {"start-up/unsupported-system.json",
-         0,
-         {"alert Error_001 type=2 style=warning button=Button_OK", "quit granted", "end terminated",
-          "result pass"}},
-        {"start-up/system-version-unknown.json",
-         0,
-         {"alert Error_001 type=2 style=warning button=Button_OK", "quit granted", "result pass"}},
-        {"start-up/both-alerts.json",
-         0,
-         {"alert Error_007 type=2 style=warning button=Button_OK", "answer Button_OK", "quit granted",
-          "alert Error_001 type=2 style=warning button=Button_OK", "end terminated", "result pass"}},
+        {"start-up/no-rom-data.json", 0,
+         Lines{"step 1", "alert Error_007 type=2 style=warning button=Button_OK", "plug \"IJ-200\"",
+               "answer Button_OK", "quit granted", "end terminated"} +
+             printer("IJ-200", "nothing", "0 bytes, no file to compare", "normal") + Lines{"result pass"}},
+        {"start-up/invalid-rom-data.json", 0,
+         Lines{"alert Error_007 type=2 style=warning button=Button_OK", "quit granted", "end terminated"} +
+             printer("IJ-200", "nothing", "0 bytes, no file to compare", "normal") + Lines{"result pass"}},
+        {"start-up/unsupported-system.json", 0,
+         Lines{"alert Error_001 type=2 style=warning button=Button_OK", "quit granted", "end terminated"} +
+             printer("IJ-200", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
+        {"start-up/system-version-unknown.json", 0,
+         Lines{"alert Error_001 type=2 style=warning button=Button_OK", "quit granted", "end terminated"} +
+             printer("IJ-200", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
+        {"start-up/both-alerts.json", 0,
+         Lines{"alert Error_007 type=2 style=warning button=Button_OK", "answer Button_OK", "quit granted",
+               "alert Error_001 type=2 style=warning button=Button_OK", "end terminated"} +
+             printer("IJ-200", "nothing", "0 bytes, no file to compare", "normal") + Lines{"result pass"}},
 
         // --- The printer check.
-        {"printer-check/no-printer.json",
-         0,
-         {"press next Button_Next", "alert Error_003 type=1 style=warning button=Button_OK",
-          "answer Button_OK", "press next Button_Next",
-          "alert Error_003 type=1 style=warning button=Button_OK", "answer Button_OK", "end idle",
-          "result pass"}},
-        {"printer-check/two-printers.json",
-         0,
-         {"press next Button_Next", "alert Error_004 type=1 style=warning button=Button_OK", "end idle",
-          "printer \"IJ-200 left\" received nothing", "printer \"IJ-200 right\" received nothing",
-          "result pass"}},
-        {"printer-check/refused-rom-modes.json",
-         0,
-         {"plug \"STA 20\"",
-          "press next Button_Next",
-          "alert Error_003 type=1 style=warning button=Button_OK",
-          "plug \"STA 90\"",
-          "press next Button_Next",
-          "alert Error_003 type=1 style=warning button=Button_OK",
-          "plug \"STA A0\"",
-          "press next Button_Next",
-          "alert Error_003 type=1 style=warning button=Button_OK",
-          "plug \"STA C0\"",
-          "press next Button_Next",
-          "alert Error_003 type=1 style=warning button=Button_OK",
-          "plug \"STA 00\"",
-          "press next Button_Next",
-          "alert Error_003 type=1 style=warning button=Button_OK",
-          "plug \"ready\"",
-          "press next Button_Next",
-          "step 2",
-          "state Step2Progress_Default",
-          "buttons Button_Start=on Button_Back=on Button_Cancel=on",
-          "end idle",
-          "result pass"}},
-        {"printer-check/accepted-rom-modes.json",
-         0,
-         {"plug \"busy\"", "press next Button_Next", "step 2",
-          "page printer=\"IJ-200 busy\" current=\"1.020\" new=\"1.030\"", "press back Button_Back", "step 1",
-          "buttons Button_Next=on Button_Back=off Button_Cancel=on", "plug \"flush\"",
-          "press next Button_Next", "step 2", "page printer=\"IJ-200 flush\" current=\"---\" new=\"1.030\"",
-          "end idle", "printer \"flush\" state flush", "result pass"}},
-        {"printer-check/device-id-unreadable.json",
-         0,
-         {"press next Button_Next", "alert Error_003 type=1 style=warning button=Button_OK", "end idle",
-          "result pass"}},
-        {"printer-check/held-by-other-client.json",
-         0,
-         {"press next Button_Next", "alert Error_003 type=1 style=warning button=Button_OK",
-          "plug \"held once\"", "press next Button_Next", "step 2", "end idle", "result pass"}},
-        {"printer-check/multi-rom-no-match.json",
-         0,
-         {"press next Button_Next", "alert Error_007 type=2 style=warning button=Button_OK",
-          "answer Button_OK", "quit granted", "end terminated", "printer \"IJ-200\" received nothing",
-          "result pass"}},
-        {"printer-check/multi-rom-match.json",
-         0,
-         {"press next Button_Next", "step 2", "page printer=\"IJ-200\" current=\"1.020b\" new=\"1.040B\"",
-          "end idle", "result pass"}},
+        {"printer-check/no-printer.json", 0,
+         checkFailed("Error_003") + checkFailed("Error_003") + Lines{"end idle", "result pass"}},
+        {"printer-check/two-printers.json", 0,
+         checkFailed("Error_004") + Lines{"end idle"} +
+             printer("IJ-200 left", "nothing", "0 bytes of 4096", "normal") +
+             printer("IJ-200 right", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
+        {"printer-check/refused-rom-modes.json", 0,
+         Lines{"plug \"STA 20\""} + checkFailed("Error_003") + Lines{"plug \"STA 90\""} +
+             checkFailed("Error_003") + Lines{"plug \"STA A0\""} + checkFailed("Error_003") +
+             Lines{"plug \"STA C0\""} + checkFailed("Error_003") + Lines{"plug \"STA 00\""} +
+             checkFailed("Error_003") +
+             Lines{"plug \"ready\"", "press next Button_Next", "step 2", "state Step2Progress_Default",
+                   kStep2Idle, "end idle"} +
+             printer("STA 20", "nothing", "0 bytes of 4096", "normal") +
+             printer("ready", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
+        {"printer-check/accepted-rom-modes.json", 0,
+         Lines{"plug \"busy\"", "press next Button_Next", "step 2",
+               "page printer=\"IJ-200 busy\" current=\"1.020\" new=\"1.030\"", "press back Button_Back",
+               "step 1", "buttons Button_Next=on Button_Back=off Button_Cancel=on", "plug \"flush\"",
+               "press next Button_Next", "step 2",
+               "page printer=\"IJ-200 flush\" current=\"---\" new=\"1.030\"", "end idle"} +
+             printer("busy", "nothing", "0 bytes of 4096", "busy") +
+             printer("flush", "nothing", "0 bytes of 4096", "flush") + Lines{"result pass"}},
+        {"printer-check/device-id-unreadable.json", 0,
+         checkFailed("Error_003") + Lines{"end idle"} +
+             printer("IJ-200", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
+        {"printer-check/held-by-other-client.json", 0,
+         checkFailed("Error_003") +
+             Lines{"plug \"held once\"", "press next Button_Next", "step 2", "end idle"} +
+             printer("held", "nothing", "0 bytes of 4096", "normal") +
+             printer("held once", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
+        {"printer-check/multi-rom-no-match.json", 0,
+         Lines{"press next Button_Next", "alert Error_007 type=2 style=warning button=Button_OK",
+               "answer Button_OK", "quit granted", "end terminated"} +
+             printer("IJ-200", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
+        {"printer-check/multi-rom-match.json", 0,
+         Lines{"press next Button_Next", "step 2",
+               "page printer=\"IJ-200\" current=\"1.020b\" new=\"1.040B\"", "end idle"} +
+             printer("IJ-200", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
 
         // --- Buttons and quit requests around step 1 and the idle step 2.
-        {"buttons/cancel-confirmation.json",
-         0,
-         {"press cancel Button_Cancel",
-          "alert Error_010 type=0 style=warning button=Button_OK second=Button_Cancel",
-          "answer Button_Cancel", "press next Button_Next", "step 2", "press cancel Button_Cancel",
-          "answer Button_Cancel", "press back Button_Back", "step 1", "press next Button_Next", "step 2",
-          "press cancel Button_Cancel", "answer Button_OK", "quit granted", "end terminated", "result pass"}},
-        {"buttons/quit-on-step-1.json",
-         0,
-         {"step 1", "press close", "quit granted", "end terminated", "result pass"}},
-        {"buttons/quit-on-step-2-idle.json",
-         0,
-         {"step 2", "state Step2Progress_Default", "press quit", "quit granted", "end terminated",
-          "printer \"IJ-200\" received nothing", "result pass"}},
-        {"buttons/version-gate.json",
-         0,
-         {"step 2", "page printer=\"IJ-200\" current=\"1.03\" new=\"1.030\"",
-          "buttons Button_Start=off Button_Back=on Button_Cancel=on", "press next Button_Start (disabled)",
-          "end idle", "printer \"IJ-200\" received nothing", "result pass"}},
+        {"buttons/cancel-confirmation.json", 0,
+         Lines{"press cancel Button_Cancel",
+               "alert Error_010 type=0 style=warning button=Button_OK second=Button_Cancel",
+               "answer Button_Cancel", "press next Button_Next", "step 2", "press cancel Button_Cancel",
+               "answer Button_Cancel", "press back Button_Back", "step 1", "press next Button_Next", "step 2",
+               "press cancel Button_Cancel", "answer Button_OK", "quit granted", "end terminated"} +
+             printer("IJ-200", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
+        {"buttons/quit-on-step-1.json", 0,
+         Lines{"step 1", "press close", "quit granted", "end terminated"} +
+             printer("IJ-200", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
+        {"buttons/quit-on-step-2-idle.json", 0,
+         Lines{"step 2", "state Step2Progress_Default", "press quit", "quit granted", "end terminated"} +
+             printer("IJ-200", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
+        {"buttons/version-gate.json", 0,
+         Lines{"step 2", "page printer=\"IJ-200\" current=\"1.03\" new=\"1.030\"",
+               "buttons Button_Start=off Button_Back=on Button_Cancel=on",
+               "press next Button_Start (disabled)", "end idle"} +
+             printer("IJ-200", "nothing", "0 bytes of 4096", "normal") + Lines{"result pass"}},
         {"buttons/disabled-while-updating.json", 0,
-         started() + Lines{"press back Button_Back (disabled)", "press cancel Button_Cancel (disabled)",
-                           "state Step2Progress_RomSending", "press next Button_Start (disabled)",
-                           "press back Button_Back (disabled)", "state Step2Progress_RomWriting",
-                           "press cancel Button_Cancel (disabled)", "press next Button_Start (disabled)",
-                           "step 3", "buttons Button_End=on Button_Back=off Button_Cancel=off", "answer OK",
-                           "press back Button_Back (disabled)", "press cancel Button_Cancel (disabled)",
-                           "press next Button_End", "quit granted", "end terminated", "result pass"}},
+         started() +
+             Lines{"press back Button_Back (disabled)", "press cancel Button_Cancel (disabled)",
+                   "state Step2Progress_RomSending", "press next Button_Start (disabled)",
+                   "press back Button_Back (disabled)", "state Step2Progress_RomWriting",
+                   "press cancel Button_Cancel (disabled)", "press next Button_Start (disabled)", "step 3",
+                   "buttons Button_End=on Button_Back=off Button_Cancel=off", "answer OK",
+                   "press back Button_Back (disabled)", "press cancel Button_Cancel (disabled)",
+                   "press next Button_End", "quit granted", "end terminated"} +
+             printer("IJ-200", "block1, block2", "262144 bytes of 262144, same as the file", "finished") +
+             Lines{"result pass"}},
         {"buttons/back-after-failed-shift.json", 0,
          started() +
              Lines{"state Step2Progress_Default", kStep2Idle,

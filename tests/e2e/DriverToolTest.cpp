@@ -138,6 +138,20 @@ std::vector<ToolRow> toolRows() {
          kNotAsExpected,
          {"end time-limit 20 s", "check run ended: FAILED, it ended time-limit", "result fail"},
          ""},
+        // The mode shift waits for a printer that stays busy: the run still ends, at the time limit.
+        {"TimeLimitWhileTheUpdateWaits",
+         "{ \"data\": { \"files\": [ { \"name\": \"a.dat\", \"version\": \"1.030\", \"productID\": "
+         "\"0x1101\", "
+         "\"size\": 4096 } ] }, \"printers\": [ { \"name\": \"IJ-200\", \"productID\": \"0x1101\", "
+         "\"deviceId\": "
+         "{ \"VER\": \"1.020\" }, \"update\": { \"faults\": [ { \"kind\": \"busy\" } ] } } ], \"timeLimit\": "
+         "50, "
+         "\"steps\": [ \"next\", \"next\" ] }",
+         {"--scenario", "@"},
+         kNotAsExpected,
+         {"state Step2Progress_Preparation", "end time-limit 50 s", "printer \"IJ-200\" state busy",
+          "check run ended: FAILED, it ended time-limit", "result fail"},
+         ""},
         {"WaitThenPress",
          "{ " + data +
              ", \"steps\": [ { \"at\": { \"step\": 1 }, \"wait\": 30, \"press\": \"next\" } ], "

@@ -150,9 +150,9 @@ const std::vector<ScenarioRow>& scenarioRows() {
         {"mode-shift/never-flush-mode.json", 0,
          shiftFailed("Error_006") + printer("IJ-200", "block1, block2", "0 bytes of 262144", "normal") +
              Lines{"result pass"}},
-        {"mode-shift/busy-then-unplugged.json", 0,
+        {"mode-shift/busy-then-held.json", 0,
          started() +
-             Lines{"unplug \"IJ-200\"", "state Step2Progress_Default", kStep2Idle,
+             Lines{"hold \"IJ-200\"", "state Step2Progress_Default", kStep2Idle,
                    "alert Error_003 type=1 style=warning button=OK", "answer OK", "end idle"} +
              printer("IJ-200", "nothing", "0 bytes of 262144", "busy") + Lines{"result pass"}},
 

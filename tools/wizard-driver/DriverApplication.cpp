@@ -1,11 +1,17 @@
 #include "tools/wizard-driver/DriverApplication.h"
 
+#include <QThread>
+
 namespace tov::driver {
 
 DriverApplication::DriverApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool DriverApplication::notify(QObject* receiver, QEvent* event) {
+    // Only the main thread's events: the window is watched from there.
+    if (QThread::currentThread() != thread()) {
+        return QApplication::notify(receiver, event);
+    }
     ++depth_;
     const bool handled = QApplication::notify(receiver, event);
     --depth_;

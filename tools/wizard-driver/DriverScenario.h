@@ -14,7 +14,8 @@
 namespace tov::driver {
 
 // What the driver does at a step: a button or quit request of the user, or a change to the
-// world around the program (a printer plugged in or pulled out, a data file rewritten).
+// world around the program (a printer plugged in, pulled out or taken by another program, a data
+// file rewritten).
 enum class Press : std::uint8_t {
     Next,   // the forward button, whatever its title (Next, Start, End)
     Back,   // the Back button
@@ -34,10 +35,14 @@ struct PlugAction {
 struct UnplugAction {
     std::size_t printer = 0;
 };
+// Another program takes hold of the printer's interface for good.
+struct HoldAction {
+    std::size_t printer = 0;
+};
 struct WriteFileAction {
     RomFileSpec file; // written into the data folder, replacing a file of that name
 };
-using StepAction = std::variant<PressAction, PlugAction, UnplugAction, WriteFileAction>;
+using StepAction = std::variant<PressAction, PlugAction, UnplugAction, HoldAction, WriteFileAction>;
 
 // When a step may run: the wizard's step and the step-2 page's progress state, each when given.
 struct StepCondition {

@@ -110,10 +110,14 @@ StepAction readAction(JsonObjectReader& step, const JsonValue& value, const Scen
     ifPresent(step, "unplug", [&](const JsonValue& name) {
         actions.emplace_back(UnplugAction{readPrinterName(name, spec, "unplug")});
     });
+    ifPresent(step, "hold", [&](const JsonValue& name) {
+        actions.emplace_back(HoldAction{readPrinterName(name, spec, "hold")});
+    });
     ifPresent(step, "writeFile",
               [&](const JsonValue& entry) { actions.emplace_back(WriteFileAction{readFileEntry(entry)}); });
     if (actions.size() != 1) {
-        failAt(value, "a step needs exactly one of \"press\", \"plug\", \"unplug\" and \"writeFile\"");
+        failAt(value,
+               "a step needs exactly one of \"press\", \"plug\", \"unplug\", \"hold\" and \"writeFile\"");
     }
     return actions.front();
 }
@@ -139,7 +143,7 @@ DriverStep readStep(const JsonValue& value, std::size_t number, const ScenarioSp
     return step;
 }
 
-// A printer is plugged in by one step at most, and pulled out only while it is plugged in.
+// A printer is plugged in by one step at most, and pulled out or held only while it is plugged in.
 void checkPlugOrder(const std::vector<DriverStep>& steps, const std::vector<JsonValue>& values,
                     const DriverScenario& scenario) {
     std::vector<bool> plugged(scenario.spec.printers.size());
@@ -158,6 +162,10 @@ void checkPlugOrder(const std::vector<DriverStep>& steps, const std::vector<Json
                 failAt(values[index], "this printer is not plugged in at this step");
             }
             plugged[unplug->printer] = false;
+        } else if (const auto* hold = std::get_if<HoldAction>(&steps[index].action)) {
+            if (!plugged[hold->printer]) {
+                failAt(values[index], "this printer is not plugged in at this step");
+            }
         }
     }
 }

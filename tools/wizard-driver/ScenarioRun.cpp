@@ -15,7 +15,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <algorithm>
 #include <chrono>
+#include <limits>
+#include <system_error>
 #include <type_traits>
 #include <variant>
 
@@ -29,9 +32,11 @@ bool isRunning(const std::optional<std::string>& state) {
            state == Step2Progress::RomWriting;
 }
 
+// A toolkit timer's interval for seconds of the clock: at least 1 ms, at most what a timer takes.
 std::chrono::milliseconds timerInterval(const Clock& clock, double seconds) {
     const auto interval = std::chrono::ceil<std::chrono::milliseconds>(clock.realDuration(seconds));
-    return std::max(interval, std::chrono::milliseconds(1));
+    return std::clamp(interval, std::chrono::milliseconds(1),
+                      std::chrono::milliseconds(std::numeric_limits<int>::max()));
 }
 
 QAction* quitEntry(const QMenuBar& menuBar) {
@@ -76,12 +81,13 @@ std::optional<std::string> ScenarioRun::prepare() {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        folder_.filePath(QStringLiteral("settings")));
     dataFolder_ = std::filesystem::path(folder_.path().toStdString()) / "Data";
-    std::string error;
-    const auto files = makeScenarioDataFolder(scenario_.spec, dataFolder_, error);
+    std::error_code made;
+    std::filesystem::create_directories(dataFolder_, made);
+    std::string error = made.message();
+    const auto files = made ? std::nullopt : makeScenarioDataFolder(scenario_.spec, dataFolder_, error);
     if (!files) {
         return "cannot make the data folder: " + error;
     }
-    std::filesystem::create_directories(dataFolder_);
     for (const MadeRomFile& file : *files) {
         transcript_.line("data " + inQuotes(file.name) + " rom-data " + std::to_string(file.romDataSize) +
                          " bytes");
@@ -250,6 +256,8 @@ void ScenarioRun::perform(const DriverStep& step) {
                 plug(action.printer);
             } else if constexpr (std::is_same_v<Action, UnplugAction>) {
                 unplug(action.printer);
+            } else if constexpr (std::is_same_v<Action, HoldAction>) {
+                hold(action.printer);
             } else {
                 writeFile(action.file);
             }
@@ -304,6 +312,11 @@ void ScenarioRun::plug(std::size_t printer) {
 void ScenarioRun::unplug(std::size_t printer) {
     bus_.detach(printers_[printer]->printer);
     transcript_.line("unplug " + inQuotes(scenario_.spec.printers[printer].name));
+}
+
+void ScenarioRun::hold(std::size_t printer) {
+    printers_[printer]->printer->holdByOtherClient(std::nullopt);
+    transcript_.line("hold " + inQuotes(scenario_.spec.printers[printer].name));
 }
 
 void ScenarioRun::writeFile(const RomFileSpec& file) {

@@ -67,6 +67,7 @@ private:
     void requestQuit(const std::string& what, const std::function<void()>& request);
     void plug(std::size_t printer);
     void unplug(std::size_t printer);
+    void hold(std::size_t printer);
     void writeFile(const RomFileSpec& file);
     void end(RunEnd end);
     [[nodiscard]] RunOutcome outcome() const;

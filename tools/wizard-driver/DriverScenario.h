@@ -99,7 +99,9 @@ struct Expectations {
 
 // A scenario as the driver runs it: the printer and data sections, and the driver's own.
 struct DriverScenario {
-    static constexpr double kDefaultTimeLimitSeconds = 3600.0;
+    // Far beyond any update: on a fast clock, real work (a sanitizer build, a loaded machine)
+    // passes many seconds of the scenario's time.
+    static constexpr double kDefaultTimeLimitSeconds = 36000.0;
     static constexpr SystemVersion kDefaultSystemVersion{6, 1, 0};
 
     ScenarioSpec spec;

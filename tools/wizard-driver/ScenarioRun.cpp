@@ -268,11 +268,12 @@ void ScenarioRun::perform(const DriverStep& step) {
 void ScenarioRun::press(const PressAction& action) {
     const std::string name(nameIn(kPressNames, action.press));
     if (action.press == Press::Quit) {
-        requestQuit(name, [this] {
-            if (QAction* quit = quitEntry(*window().menuBar())) {
-                quit->trigger();
-            }
-        });
+        QAction* quit = quitEntry(*window().menuBar());
+        if (quit == nullptr) {
+            transcript_.line("press quit: the menu has no Quit entry");
+            return;
+        }
+        requestQuit(name, [quit] { quit->trigger(); });
         return;
     }
     if (action.press == Press::Close) {

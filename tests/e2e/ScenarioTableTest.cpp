@@ -4,6 +4,7 @@
 #include "DriverRun.h"
 #include "support/TempFolder.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 namespace tov::testing {

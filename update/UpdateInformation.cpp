@@ -22,6 +22,15 @@ bool UpdateInformation::contains(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 
+std::vector<std::string> UpdateInformation::keys() const {
+    std::vector<std::string> entered;
+    entered.reserve(values_.size());
+    for (const auto& [key, value] : values_) {
+        entered.push_back(key);
+    }
+    return entered;
+}
+
 std::shared_ptr<TOVSendReadUSB> UpdateInformation::sendReadUSB() const {
     return object<TOVSendReadUSB>(InformationKey::SendReadUSB);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace tov {
 
@@ -43,6 +44,8 @@ public:
     void setErrStat(ErrStat status) { set(InformationKey::ErrStat, std::int64_t{toUInt(status)}); }
 
     [[nodiscard]] bool contains(std::string_view key) const;
+    // The keys entered, in sorted order.
+    [[nodiscard]] std::vector<std::string> keys() const;
 
     // The object under the key, or null when the entry is absent or holds something else.
     template <class T> [[nodiscard]] std::shared_ptr<T> object(std::string_view key) const {

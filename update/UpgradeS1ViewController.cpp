@@ -6,21 +6,9 @@
 #include "link/TOVSendReadUSB.h"
 #include "rom/TOVRomModel.h"
 #include "ui_UpgradeS1View.h"
+#include "update/UpdateMode.h"
 
 namespace tov {
-
-namespace {
-
-// The two product IDs of a printer that may show either (multi-product-ID mode), in the
-// order they are looked for.
-constexpr std::int32_t kFirstMultiProductID = 0x10D6;
-constexpr std::int32_t kSecondMultiProductID = 0x10E0;
-
-// Update modes set by the check.
-constexpr std::uint32_t kMultiRomMode = 1;
-constexpr std::uint32_t kMultiProductIDMode = 2;
-
-} // namespace
 
 UpgradeS1ViewController::UpgradeS1ViewController(AppController& app, MainWindowController& windowController)
     : UpgradeViewController(app, windowController), ui_(std::make_unique<Ui::UpgradeS1View>()) {

@@ -5,11 +5,9 @@
 #include "app/MainWindowController.h"
 #include "app/ProgressIndicator.h"
 #include "link/TOVDeviceModel.h"
-#include "link/TOVSendReadUSB.h"
 #include "rom/TOVRomModel.h"
 #include "ui_UpgradeS2View.h"
 #include "update/Step2Progress.h"
-#include "update/UpdateInformation.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -52,7 +50,8 @@ QString textOrEmpty(const std::optional<std::string>& text) {
 } // namespace
 
 UpgradeS2ViewController::UpgradeS2ViewController(AppController& app, MainWindowController& windowController)
-    : UpgradeViewController(app, windowController), ui_(std::make_unique<Ui::UpgradeS2View>()) {
+    : UpgradeViewController(app, windowController), ui_(std::make_unique<Ui::UpgradeS2View>()),
+      clock_(app.environment().clock) {
     ui_->setupUi(tovView());
     valueColumnX_ = ui_->tovPrinterNameField->x();
     barColumnX_ = ui_->tovSendIndicator->x();
@@ -60,7 +59,10 @@ UpgradeS2ViewController::UpgradeS2ViewController(AppController& app, MainWindowC
     tovView()->installEventFilter(this);
 }
 
-UpgradeS2ViewController::~UpgradeS2ViewController() = default;
+UpgradeS2ViewController::~UpgradeS2ViewController() {
+    // A stage still running (only when the page goes in the middle of an update) ends first.
+    stageThread_.stop();
+}
 
 void UpgradeS2ViewController::setTovProgressOfStep2(std::optional<std::string_view> state) {
     std::optional<std::string> next = state ? std::optional<std::string>(*state) : std::nullopt;
@@ -179,23 +181,6 @@ void UpgradeS2ViewController::updateUI() {
     }
     ui_->tovNewVersionField->setText(textOrEmpty(rom->tovRomVersion()));
     tovView()->window()->update();
-}
-
-void UpgradeS2ViewController::shitfFRomMode() {
-    auto information = std::make_shared<UpdateInformation>();
-    information->set(InformationKey::SendReadUSB,
-                     std::make_shared<TOVSendReadUSB>(app().environment().usb, app().environment().clock));
-    information->set(InformationKey::DeviceObject, app().tovDeviceModel());
-    information->set(InformationKey::RomObject, app().tovRomModel());
-    information->set(InformationKey::AppUpdateMode, std::int64_t{app().tovAppUpdateMode()});
-    if (app().tovDeviceModel() != nullptr && app().tovRomModel() != nullptr) {
-        // TODO: start the mode shift worker with the information.
-        return;
-    }
-    information->setErrStat(ErrStat::RomDataUnfit);
-    setTovProgressOfStep2(Step2Progress::Default);
-    updateUI();
-    windowController().endRomWriteWithInformation(information);
 }
 
 bool UpgradeS2ViewController::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,10 @@
         <source>Printer Firmware Updater</source>
         <translation>Drucker-Firmware-Aktualisierung</translation>
     </message>
+    <message id="DemoApplicationName">
+        <source>Printer Firmware Updater (demo with a virtual printer)</source>
+        <translation>Drucker-Firmware-Aktualisierung (Demo mit virtuellem Drucker)</translation>
+    </message>
     <message id="MenuBarWindow">
         <source>Window</source>
         <translation>Fenster</translation>

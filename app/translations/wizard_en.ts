@@ -11,6 +11,10 @@
         <source>Printer Firmware Updater</source>
         <translation>Printer Firmware Updater</translation>
     </message>
+    <message id="DemoApplicationName">
+        <source>Printer Firmware Updater (demo with a virtual printer)</source>
+        <translation>Printer Firmware Updater (demo with a virtual printer)</translation>
+    </message>
     <message id="MenuBarWindow">
         <source>Window</source>
         <translation>Window</translation>

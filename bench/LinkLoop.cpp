@@ -1,0 +1,58 @@
+#include "LinkLoop.h"
+
+#include "BenchPrinter.h"
+#include "link/Clock.h"
+#include "link/TOVSendReadUSB.h"
+#include "rom/TOVRomEditor.h"
+#include "sim/SimUsbPlatform.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tov {
+
+namespace {
+
+constexpr std::uint64_t kBlockSize = 4096;
+
+} // namespace
+
+std::optional<double> runLinkLoop(std::uint64_t romBytes,
+                                  const std::optional<std::filesystem::path>& romFile) {
+    const RealClock clock;
+    VirtualUsbBus bus(clock);
+    attachFlushModePrinter(bus, romBytes);
+    SimUsbPlatform usb(bus);
+    TOVSendReadUSB link(usb, clock);
+    if (!isSuccess(link.openUSBPortWithProductID(kBenchProductID))) {
+        return std::nullopt;
+    }
+    std::optional<TOVRomEditor> editor;
+    std::uint64_t offset = 0;
+    if (romFile) {
+        editor.emplace(romFile->string());
+        offset = editor->romInformationSize();
+    }
+    std::array<std::uint8_t, kBlockSize> buffer{};
+    const double start = clock.now();
+    for (std::uint64_t sent = 0; sent < romBytes;) {
+        const std::uint64_t size = std::min(kBlockSize, romBytes - sent);
+        if (editor) {
+            const auto block = editor->readRomDataWithOffset(offset + sent, static_cast<long>(size));
+            if (!block || block->size() != size) {
+                return std::nullopt;
+            }
+            std::ranges::copy(*block, buffer.begin());
+        }
+        const long length = static_cast<long>(size);
+        if (!isSuccess(link.sendRomDataBytes(buffer.data(), &length))) {
+            return std::nullopt;
+        }
+        sent += size;
+    }
+    const double seconds = clock.now() - start;
+    (void)link.closeUSBPort();
+    return seconds;
+}
+
+} // namespace tov

@@ -1,0 +1,57 @@
+#include "tools/wizard-driver/DriverCommandLine.h"
+
+#include <QCommandLineParser>
+#include <cmath>
+
+namespace tov::driver {
+
+DriverCommandLine parseDriverCommandLine(const QStringList& arguments) {
+    const QCommandLineOption scenarioOption(QStringLiteral("scenario"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption clockFactorOption(QStringLiteral("clock-factor"), QString(),
+                                               QStringLiteral("N"));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    QCommandLineParser parser;
+    parser.addOptions({scenarioOption, clockFactorOption, helpOption});
+    if (!parser.parse(arguments)) {
+        return {std::nullopt, parser.errorText().toStdString()};
+    }
+    DriverOptions options;
+    if (parser.isSet(helpOption)) {
+        options.help = true;
+        return {options, {}};
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return {std::nullopt,
+                "unexpected argument: " + parser.positionalArguments().constFirst().toStdString()};
+    }
+    if (!parser.isSet(scenarioOption)) {
+        return {std::nullopt, "--scenario FILE is required"};
+    }
+    options.scenario = parser.value(scenarioOption).toStdString();
+    if (parser.isSet(clockFactorOption)) {
+        bool isNumber = false;
+        options.clockFactor = parser.value(clockFactorOption).toDouble(&isNumber);
+        if (!isNumber || !std::isfinite(options.clockFactor) || options.clockFactor <= 0.0) {
+            return {std::nullopt, "--clock-factor must be a number above 0"};
+        }
+    }
+    return {options, {}};
+}
+
+std::string driverUsage() {
+    return "Usage: wizard-driver --scenario FILE [--clock-factor N]\n"
+           "\n"
+           "Runs the wizard offscreen against the virtual printers of a scenario, presses what the\n"
+           "scenario says, answers the alerts and prints a transcript of what a user saw and what the\n"
+           "printers received.\n"
+           "\n"
+           "  --scenario FILE     the scenario file to run (see docs/scenario-format.md)\n"
+           "  --clock-factor N    how many times faster than real time the scenario's clock runs\n"
+           "                      (default 1000)\n"
+           "  -h, --help          show this help\n"
+           "\n"
+           "Exit status: 0 when the run ends as the scenario expects, 1 when it does not, 2 when the\n"
+           "scenario cannot be read or the command line is wrong.\n";
+}
+
+} // namespace tov::driver

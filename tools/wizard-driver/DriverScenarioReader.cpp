@@ -1,0 +1,316 @@
+#include "tools/wizard-driver/DriverScenarioReader.h"
+
+#include "sim/scenario/JsonFieldReader.h"
+#include "sim/scenario/JsonParser.h"
+#include "tools/wizard-driver/DriverNames.h"
+
+#include <QFile>
+#include <limits>
+
+namespace tov::driver {
+
+namespace {
+
+constexpr std::uint64_t kLastStep = 3;
+
+constexpr NameTable<RunEnd, 2> kExpectedEnds{{
+    {RunEnd::Terminated, "terminated"},
+    {RunEnd::Idle, "idle"},
+}};
+constexpr NameTable<std::string_view, 2> kAnswers{{
+    {kConfirmButton, kConfirmButton},
+    {kDeclineButton, kDeclineButton},
+}};
+constexpr NameTable<PrinterState, 8> kPrinterStates{{
+    {PrinterState::Normal, "normal"},
+    {PrinterState::Busy, "busy"},
+    {PrinterState::LeftBus, "left-bus"},
+    {PrinterState::Flush, "flush"},
+    {PrinterState::Writing, "writing"},
+    {PrinterState::Finished, "finished"},
+    {PrinterState::Failed, "failed"},
+    {PrinterState::Unplugged, "unplugged"},
+}};
+
+std::string quoted(std::string_view key) {
+    return "\"" + std::string(key) + "\"";
+}
+
+template <class Read> void ifPresent(JsonObjectReader& object, std::string_view key, Read read) {
+    if (const JsonValue* value = object.optional(key)) {
+        read(*value);
+    }
+}
+
+long readStepNumber(const JsonValue& value) {
+    const std::uint64_t step = readUnsigned(value, kLastStep, quoted("step"));
+    if (step == 0) {
+        failAt(value, "\"step\" must be 1, 2 or 3");
+    }
+    return static_cast<long>(step);
+}
+
+std::string readProgressState(const JsonValue& value) {
+    return std::string(readName(value, kProgressStateNames, quoted("state")));
+}
+
+// The printer of the scenario with this name.
+std::size_t readPrinterName(const JsonValue& value, const ScenarioSpec& spec, std::string_view key) {
+    const std::string name = readText(value, quoted(key));
+    std::optional<std::size_t> found;
+    for (std::size_t index = 0; index < spec.printers.size(); ++index) {
+        if (spec.printers[index].name == name) {
+            if (found) {
+                failAt(value, "more than one printer is named \"" + name + "\"");
+            }
+            found = index;
+        }
+    }
+    if (!found) {
+        failAt(value, "no printer of the printers section is named \"" + name + "\"");
+    }
+    return *found;
+}
+
+// A data file entry, read by the data section's own reader.
+RomFileSpec readFileEntry(const JsonValue& entry) {
+    const JsonPosition at = entry.position();
+    std::vector<JsonMember> files;
+    files.push_back({"files", at, JsonValue::array({entry}, at)});
+    std::vector<JsonMember> data;
+    data.push_back({"data", at, JsonValue::object(std::move(files), at)});
+    const ScenarioReadResult read = readScenario(JsonValue::object(std::move(data), at));
+    if (!read.spec) {
+        throw JsonReadError{read.error.position.value_or(at), "\"writeFile\": " + read.error.message};
+    }
+    return read.spec->files.front();
+}
+
+StepCondition readCondition(const JsonValue& value) {
+    JsonObjectReader at(value, quoted("at"));
+    StepCondition condition;
+    ifPresent(at, "step", [&](const JsonValue& step) { condition.step = readStepNumber(step); });
+    ifPresent(at, "state", [&](const JsonValue& state) { condition.state = readProgressState(state); });
+    at.finish();
+    if (!condition.step && !condition.state) {
+        failAt(value, "\"at\" needs \"step\" or \"state\"");
+    }
+    return condition;
+}
+
+// One action key of a step.
+StepAction readAction(JsonObjectReader& step, const JsonValue& value, const ScenarioSpec& spec) {
+    std::vector<StepAction> actions;
+    ifPresent(step, "press", [&](const JsonValue& press) {
+        actions.emplace_back(PressAction{readName(press, kPressNames, quoted("press")), std::nullopt});
+    });
+    ifPresent(step, "plug", [&](const JsonValue& name) {
+        actions.emplace_back(PlugAction{readPrinterName(name, spec, "plug")});
+    });
+    ifPresent(step, "unplug", [&](const JsonValue& name) {
+        actions.emplace_back(UnplugAction{readPrinterName(name, spec, "unplug")});
+    });
+    ifPresent(step, "hold", [&](const JsonValue& name) {
+        actions.emplace_back(HoldAction{readPrinterName(name, spec, "hold")});
+    });
+    ifPresent(step, "writeFile",
+              [&](const JsonValue& entry) { actions.emplace_back(WriteFileAction{readFileEntry(entry)}); });
+    if (actions.size() != 1) {
+        failAt(value,
+               "a step needs exactly one of \"press\", \"plug\", \"unplug\", \"hold\" and \"writeFile\"");
+    }
+    return actions.front();
+}
+
+DriverStep readStep(const JsonValue& value, std::size_t number, const ScenarioSpec& spec) {
+    if (value.is(JsonValue::Type::String)) {
+        return {std::nullopt, 0.0, PressAction{readName(value, kPressNames, "a step"), std::nullopt}};
+    }
+    JsonObjectReader object(value, "step " + std::to_string(number));
+    DriverStep step;
+    step.action = readAction(object, value, spec);
+    ifPresent(object, "at", [&](const JsonValue& at) { step.at = readCondition(at); });
+    ifPresent(object, "wait",
+              [&](const JsonValue& wait) { step.waitSeconds = readSeconds(wait, quoted("wait")); });
+    ifPresent(object, "answer", [&](const JsonValue& answer) {
+        auto* press = std::get_if<PressAction>(&step.action);
+        if (press == nullptr || press->press != Press::Cancel) {
+            failAt(answer, "\"answer\" belongs to a step that presses \"cancel\"");
+        }
+        press->answer = std::string(readName(answer, kAnswers, quoted("answer")));
+    });
+    object.finish();
+    return step;
+}
+
+// A printer is plugged in by one step at most, and pulled out or held only while it is plugged in.
+void checkPlugOrder(const std::vector<DriverStep>& steps, const std::vector<JsonValue>& values,
+                    const DriverScenario& scenario) {
+    std::vector<bool> plugged(scenario.spec.printers.size());
+    std::vector<bool> everPlugged(plugged.size());
+    for (std::size_t index = 0; index < plugged.size(); ++index) {
+        plugged[index] = everPlugged[index] = scenario.pluggedAtStart(index);
+    }
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        if (const auto* plug = std::get_if<PlugAction>(&steps[index].action)) {
+            if (everPlugged[plug->printer]) {
+                failAt(values[index], "a printer is plugged in once at most");
+            }
+            plugged[plug->printer] = everPlugged[plug->printer] = true;
+        } else if (const auto* unplug = std::get_if<UnplugAction>(&steps[index].action)) {
+            if (!plugged[unplug->printer]) {
+                failAt(values[index], "this printer is not plugged in at this step");
+            }
+            plugged[unplug->printer] = false;
+        } else if (const auto* hold = std::get_if<HoldAction>(&steps[index].action)) {
+            if (!plugged[hold->printer]) {
+                failAt(values[index], "this printer is not plugged in at this step");
+            }
+        }
+    }
+}
+
+RomDataExpectation readRomData(const JsonValue& value) {
+    if (value.is(JsonValue::Type::String) && value.asString() == "all") {
+        return {RomDataExpectation::Kind::All, 0};
+    }
+    if (value.is(JsonValue::Type::String) && value.asString() == "none") {
+        return {RomDataExpectation::Kind::None, 0};
+    }
+    if (value.is(JsonValue::Type::String) && value.asString() == "part") {
+        return {RomDataExpectation::Kind::Part, 0};
+    }
+    if (!value.is(JsonValue::Type::Number)) {
+        failAt(value, "\"romData\" must be \"all\", \"none\", \"part\" or a number of bytes");
+    }
+    return {RomDataExpectation::Kind::Bytes,
+            readUnsigned(value, std::numeric_limits<std::uint64_t>::max(), quoted("romData"))};
+}
+
+PrinterExpectation readPrinterExpectation(const JsonValue& value, std::size_t number) {
+    JsonObjectReader object(value, "printer expectation " + std::to_string(number));
+    PrinterExpectation expectation;
+    ifPresent(object, "received", [&](const JsonValue& list) {
+        std::vector<std::string> received;
+        for (const JsonValue& item : readList(list, quoted("received"))) {
+            received.push_back(readText(item, "a received item"));
+        }
+        expectation.received = std::move(received);
+    });
+    ifPresent(object, "romData",
+              [&](const JsonValue& romData) { expectation.romData = readRomData(romData); });
+    ifPresent(object, "state", [&](const JsonValue& state) {
+        expectation.state = readName(state, kPrinterStates, quoted("state"));
+    });
+    object.finish();
+    return expectation;
+}
+
+Expectations readExpectations(const JsonValue& value, const ScenarioSpec& spec) {
+    JsonObjectReader object(value, quoted("expect"));
+    Expectations expect;
+    ifPresent(object, "end",
+              [&](const JsonValue& end) { expect.end = readName(end, kExpectedEnds, quoted("end")); });
+    ifPresent(object, "step", [&](const JsonValue& step) { expect.step = readStepNumber(step); });
+    ifPresent(object, "state", [&](const JsonValue& state) { expect.state = readProgressState(state); });
+    ifPresent(object, "lastAlert", [&](const JsonValue& alert) {
+        expect.lastAlert =
+            alert.is(JsonValue::Type::Null)
+                ? std::optional<std::string>()
+                : std::optional<std::string>(readText(alert, quoted("lastAlert") + " (or null)"));
+    });
+    ifPresent(object, "completion",
+              [&](const JsonValue& key) { expect.completion = readText(key, quoted("completion")); });
+    ifPresent(object, "beeps", [&](const JsonValue& beeps) {
+        expect.beeps =
+            static_cast<unsigned>(readUnsigned(beeps, std::numeric_limits<unsigned>::max(), quoted("beeps")));
+    });
+    ifPresent(object, "printers", [&](const JsonValue& list) {
+        const std::vector<JsonValue>& items = readList(list, quoted("printers"));
+        if (items.size() != spec.printers.size()) {
+            failAt(list, "\"printers\" needs one entry for each of the " +
+                             std::to_string(spec.printers.size()) + " printers of the scenario");
+        }
+        std::vector<PrinterExpectation> printers;
+        for (const JsonValue& item : items) {
+            printers.push_back(readPrinterExpectation(item, printers.size() + 1));
+        }
+        expect.printers = std::move(printers);
+    });
+    object.finish();
+    return expect;
+}
+
+std::optional<SystemVersion> readSystemVersion(const JsonValue& value) {
+    if (value.is(JsonValue::Type::Null)) {
+        return std::nullopt;
+    }
+    const std::optional<SystemVersion> version = parseKernelRelease(readText(value, quoted("systemVersion")));
+    if (!version) {
+        failAt(value, "\"systemVersion\" must be a version such as \"6.1.0\" (or null: none can be had)");
+    }
+    return version;
+}
+
+DriverScenario readDocument(const JsonValue& document) {
+    ScenarioReadResult printers = readScenario(document);
+    if (!printers.spec) {
+        throw JsonReadError{printers.error.position.value_or(document.position()), printers.error.message};
+    }
+    DriverScenario scenario;
+    scenario.spec = std::move(*printers.spec);
+
+    JsonObjectReader top(document, "the scenario");
+    (void)top.has("description");
+    (void)top.has("data");
+    (void)top.has("printers");
+    ifPresent(top, "steps", [&](const JsonValue& list) {
+        const std::vector<JsonValue>& items = readList(list, quoted("steps"));
+        for (const JsonValue& item : items) {
+            scenario.steps.push_back(readStep(item, scenario.steps.size() + 1, scenario.spec));
+        }
+        checkPlugOrder(scenario.steps, items, scenario);
+    });
+    ifPresent(top, "expect",
+              [&](const JsonValue& expect) { scenario.expect = readExpectations(expect, scenario.spec); });
+    ifPresent(top, "timeLimit", [&](const JsonValue& limit) {
+        scenario.timeLimitSeconds = readSeconds(limit, quoted("timeLimit"));
+        if (scenario.timeLimitSeconds <= 0.0) {
+            failAt(limit, "\"timeLimit\" must be more than 0 seconds");
+        }
+    });
+    ifPresent(top, "systemVersion",
+              [&](const JsonValue& version) { scenario.systemVersion = readSystemVersion(version); });
+    top.finish();
+    return scenario;
+}
+
+} // namespace
+
+DriverScenarioReadResult readDriverScenario(std::string_view text) {
+    const JsonParseResult parsed = parseJson(text);
+    if (!parsed.value) {
+        return {std::nullopt, {parsed.error.position, parsed.error.message}};
+    }
+    try {
+        return {readDocument(*parsed.value), {}};
+    } catch (const JsonReadError& failure) {
+        return {std::nullopt, {failure.position, failure.message}};
+    }
+}
+
+DriverScenarioReadResult readDriverScenarioFile(const std::filesystem::path& path) {
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {std::nullopt,
+                {std::nullopt, "cannot open " + path.string() + ": " + file.errorString().toStdString()}};
+    }
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return {std::nullopt,
+                {std::nullopt, "cannot read " + path.string() + ": " + file.errorString().toStdString()}};
+    }
+    return readDriverScenario(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+} // namespace tov::driver

@@ -1,0 +1,116 @@
+#include "tools/wizard-driver/WizardView.h"
+
+#include "app/MainWindowController.h"
+#include "app/ProgressIndicator.h"
+#include "app/UpgradeS3ViewController.h"
+#include "tools/wizard-driver/Transcript.h"
+#include "update/UpgradeS2ViewController.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cmath>
+
+namespace tov::driver {
+
+namespace {
+
+ButtonView buttonView(const QPushButton& button) {
+    return {shownTitle(button.text()), button.isEnabled()};
+}
+
+int wholePercent(const ProgressIndicator& bar) {
+    return static_cast<int>(std::floor(bar.doubleValue()));
+}
+
+std::string buttonText(const ButtonView& button) {
+    return button.title + (button.enabled ? "=on" : "=off");
+}
+
+std::string styleName(QMessageBox::Icon icon) {
+    switch (icon) {
+    case QMessageBox::Warning:
+        return "warning";
+    case QMessageBox::Information:
+        return "informational";
+    case QMessageBox::Critical:
+        return "critical";
+    default:
+        return "none";
+    }
+}
+
+} // namespace
+
+std::string shownTitle(const QString& title) {
+    QString shown;
+    for (qsizetype index = 0; index < title.size(); ++index) {
+        if (title[index] == u'&' && index + 1 < title.size()) {
+            ++index; // "&&" shows one "&", "&x" shows "x"
+        }
+        shown += title[index];
+    }
+    return shown.toStdString();
+}
+
+WizardView viewOf(const MainWindowController& window) {
+    const UpgradeS2ViewController& progress = window.tovUpgradeS2ViewController();
+    WizardView view;
+    view.step = window.tovUpgradeStep();
+    view.state = progress.tovProgressOfStep2();
+    view.forward = buttonView(*window.tovNextButton());
+    view.back = buttonView(*window.tovPreviousButton());
+    view.cancel = buttonView(*window.tovCancelButton());
+    view.printerName = progress.tovPrinterNameField()->text().toStdString();
+    view.currentVersion = progress.tovCurrentVersionField()->text().toStdString();
+    view.newVersion = progress.tovNewVersionField()->text().toStdString();
+    view.sendBar = wholePercent(*progress.tovSendIndicator());
+    view.writeBar = wholePercent(*progress.tovWriteIndicator());
+    view.completion = window.tovUpgradeS3ViewController().tovMessageField()->text().toStdString();
+    return view;
+}
+
+std::string buttonsLine(const WizardView& view) {
+    return "buttons " + buttonText(view.forward) + " " + buttonText(view.back) + " " +
+           buttonText(view.cancel);
+}
+
+std::string pageLine(const WizardView& view) {
+    return "page printer=" + inQuotes(view.printerName) + " current=" + inQuotes(view.currentVersion) +
+           " new=" + inQuotes(view.newVersion);
+}
+
+std::string barsLine(const WizardView& view) {
+    return "bars send=" + std::to_string(view.sendBar) + " write=" + std::to_string(view.writeBar);
+}
+
+AlertView alertViewOf(const MainWindowController& window, const QMessageBox& alert) {
+    AlertView view;
+    view.message = alert.text().toStdString();
+    if (const auto& record = window.tovAlertInfo()) {
+        view.type = static_cast<int>(record->alertType);
+    }
+    view.style = styleName(alert.icon());
+    const QAbstractButton* defaultButton = alert.defaultButton();
+    if (defaultButton != nullptr) {
+        view.defaultButton = shownTitle(defaultButton->text());
+    }
+    for (const QAbstractButton* button : alert.buttons()) {
+        if (button != defaultButton) {
+            view.secondButton = shownTitle(button->text());
+        }
+    }
+    return view;
+}
+
+std::string alertLine(const AlertView& alert) {
+    std::string line = "alert " + alert.message;
+    line += " type=" + (alert.type ? std::to_string(*alert.type) : std::string("none"));
+    line += " style=" + alert.style + " button=" + alert.defaultButton;
+    if (alert.secondButton) {
+        line += " second=" + *alert.secondButton;
+    }
+    return line;
+}
+
+} // namespace tov::driver

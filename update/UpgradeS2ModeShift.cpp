@@ -1,0 +1,215 @@
+// The first stage of an update: Start switches the printer into flush mode on the shift thread,
+// and the main thread opens it again for the transfer.
+#include "app/AppController.h"
+#include "app/MainThread.h"
+#include "app/MainWindowController.h"
+#include "link/Clock.h"
+#include "link/TOVDeviceModel.h"
+#include "link/TOVSendReadUSB.h"
+#include "rom/TOVRomModel.h"
+#include "update/ShiftCommands.h"
+#include "update/Step2Progress.h"
+#include "update/UpdateInformation.h"
+#include "update/UpdateMode.h"
+#include "update/UpgradeS2ViewController.h"
+#include "update/VersionIdentifiers.h"
+
+namespace tov {
+
+namespace {
+
+// Between two looks at a busy printer.
+constexpr double kBusyPollSeconds = 0.5;
+// After the shift command the printer leaves the bus and comes back in flush mode.
+constexpr int kFlushModeAttempts = 36;
+constexpr double kFlushModePollSeconds = 5.0;
+
+ErrStat sendCommand(TOVSendReadUSB& link, std::span<const std::uint8_t> command) {
+    return link.sendZUPCommandWithBuffer(command.data(), static_cast<long>(command.size()));
+}
+
+RomMode romModeOf(const TOVDeviceModel& device) {
+    return TOVSendReadUSB::checkRomModeWithDeviceModel(&device);
+}
+
+} // namespace
+
+void UpgradeS2ViewController::shitfFRomMode() {
+    // Only the idle page starts an update: one stage thread at a time.
+    if (tovProgressOfStep2_ != Step2Progress::Default) {
+        return;
+    }
+    auto information = std::make_shared<UpdateInformation>();
+    information->set(InformationKey::SendReadUSB,
+                     std::make_shared<TOVSendReadUSB>(app().environment().usb, app().environment().clock));
+    information->set(InformationKey::DeviceObject, app().tovDeviceModel());
+    information->set(InformationKey::RomObject, app().tovRomModel());
+    information->set(InformationKey::AppUpdateMode, std::int64_t{app().tovAppUpdateMode()});
+    if (app().tovDeviceModel() != nullptr && app().tovRomModel() != nullptr) {
+        setTovProgressOfStep2(Step2Progress::Preparation);
+        updateUI();
+        windowController().updateUI();
+        stageThread_.start([this, information] { tov_shiftFRomModeWithInformation(information); });
+        return;
+    }
+    information->setErrStat(ErrStat::RomDataUnfit);
+    setTovProgressOfStep2(Step2Progress::Default);
+    updateUI();
+    tov_endUpdateWithInformation(information);
+}
+
+void UpgradeS2ViewController::tov_shiftFRomModeWithInformation(const Information& information) {
+    information->setErrStat(tov_shiftFRomMode(*information));
+    if (!stageThread_.stopRequested()) {
+        postToMainThread(*this, [this, information] { tov_endShiftModeWithInformation(information); });
+    }
+}
+
+ErrStat UpgradeS2ViewController::tov_shiftFRomMode(UpdateInformation& information) {
+    TOVSendReadUSB& link = *information.sendReadUSB();
+    TOVDeviceModel& device = *information.deviceObject();
+    const TOVRomModel& rom = *information.romObject();
+    const std::uint32_t updateMode = information.unsignedIntValue(InformationKey::AppUpdateMode);
+    const auto closeWith = [&link](ErrStat status) {
+        (void)link.closeUSBPort();
+        return status;
+    };
+
+    auto productID = static_cast<std::int32_t>(rom.tovProductID());
+    if (updateMode == kMultiProductIDMode) {
+        productID = kFirstMultiProductID;
+        if (!isSuccess(link.findUSBDeviceWithProductID(productID))) {
+            productID = kSecondMultiProductID;
+            if (const ErrStat found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
+                return found;
+            }
+        }
+    } else if (const ErrStat found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
+        return found;
+    }
+
+    if (const ErrStat opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
+        return closeWith(opened);
+    }
+    if (const ErrStat read = link.getPrinterInformationWithDeviceModel(device); !isSuccess(read)) {
+        return closeWith(read);
+    }
+    if (updateMode == kMultiRomMode && !versionIdentifiersMatch(device, rom)) {
+        return closeWith(ErrStat::PrinterStateRefused);
+    }
+    if (romModeOf(device) == RomMode::NormalBusy) {
+        (void)link.closeUSBPort();
+        if (const ErrStat waited = tov_waitingWhileBusyStateWithDeviceModel(device, rom, link, productID);
+            !isSuccess(waited)) {
+            return closeWith(waited);
+        }
+        if (const ErrStat opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
+            return closeWith(opened);
+        }
+        if (const ErrStat read = link.getPrinterInformationWithDeviceModel(device); !isSuccess(read)) {
+            return closeWith(read);
+        }
+    }
+
+    const RomMode romMode = romModeOf(device);
+    information.set(InformationKey::UpdateMode, std::int64_t{toUInt(romMode)});
+    if (romMode == RomMode::NormalReady) {
+        ErrStat sent = ErrStat::Success;
+        if (device.isZAVIPrinter()) {
+            information.setBool(InformationKey::ISZAVI, true);
+            sent = tov_zaviSendFRomCommandWithUSBModel(link);
+        } else {
+            sent = tov_sendFRomCommandWithUSBModel(link);
+        }
+        (void)link.closeUSBPort();
+        if (!isSuccess(sent)) {
+            return sent;
+        }
+        const std::int32_t returnProductID =
+            updateMode == kMultiProductIDMode ? kFirstMultiProductID : productID;
+        return tov_checkDeviceChangeFlushModeWithDeviceModel(device, rom, link, returnProductID);
+    }
+    // Already in flush mode: nothing to send.
+    return closeWith(romMode == RomMode::Flush ? ErrStat::Success : ErrStat::PrinterStateRefused);
+}
+
+void UpgradeS2ViewController::tov_endUpdateWithInformation(const Information& information) {
+    emit informationHandedOver(information);
+    windowController().endRomWriteWithInformation(information);
+}
+
+ErrStat UpgradeS2ViewController::tov_zaviSendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel) {
+    return sendCommand(sendReadModel, xmlUpdateModeCommand());
+}
+
+ErrStat UpgradeS2ViewController::tov_sendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel) {
+    if (const ErrStat sent = sendCommand(sendReadModel, kSettingsCommandBlock); !isSuccess(sent)) {
+        return sent;
+    }
+    return sendCommand(sendReadModel, kUpdateModeCommandBlock);
+}
+
+ErrStat UpgradeS2ViewController::tov_waitingWhileBusyStateWithDeviceModel(TOVDeviceModel& deviceModel,
+                                                                          const TOVRomModel& /*romModel*/,
+                                                                          TOVSendReadUSB& sendReadModel,
+                                                                          std::int32_t productID) {
+    // No limit: a printer stays busy as long as it has work in hand.
+    while (!stageThread_.stopRequested()) {
+        clock_.sleepFor(kBusyPollSeconds);
+        ErrStat status = sendReadModel.openUSBPortWithProductID(productID);
+        if (isSuccess(status)) {
+            status = sendReadModel.getPrinterInformationWithDeviceModel(deviceModel);
+        }
+        (void)sendReadModel.closeUSBPort();
+        if (!isSuccess(status)) {
+            return status;
+        }
+        if (romModeOf(deviceModel) != RomMode::NormalBusy) {
+            return ErrStat::Success;
+        }
+    }
+    return ErrStat::PrinterStateRefused;
+}
+
+ErrStat UpgradeS2ViewController::tov_checkDeviceChangeFlushModeWithDeviceModel(
+    TOVDeviceModel& deviceModel, const TOVRomModel& /*romModel*/, TOVSendReadUSB& sendReadModel,
+    std::int32_t productID) {
+    for (int attempt = 0; attempt < kFlushModeAttempts && !stageThread_.stopRequested(); ++attempt) {
+        clock_.sleepFor(kFlushModePollSeconds);
+        // The printer is a new device on the bus each time it comes back: open it afresh.
+        const bool flushMode = isSuccess(sendReadModel.openUSBPortWithProductID(productID)) &&
+                               isSuccess(sendReadModel.getPrinterInformationWithDeviceModel(deviceModel)) &&
+                               romModeOf(deviceModel) == RomMode::Flush;
+        (void)sendReadModel.closeUSBPort();
+        if (flushMode) {
+            return ErrStat::Success;
+        }
+    }
+    return ErrStat::PrinterStateRefused;
+}
+
+void UpgradeS2ViewController::tov_endShiftModeWithInformation(const Information& information) {
+    if (information->errStat() != ErrStat::Success) {
+        setTovProgressOfStep2(Step2Progress::Default);
+        updateUI();
+        tov_endUpdateWithInformation(information);
+        return;
+    }
+    const std::int32_t productID =
+        information->unsignedIntValue(InformationKey::AppUpdateMode) == kMultiProductIDMode
+            ? kFirstMultiProductID
+            : static_cast<std::int32_t>(information->romObject()->tovProductID());
+    TOVSendReadUSB& link = *information->sendReadUSB();
+    if (const ErrStat opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
+        (void)link.closeUSBPort();
+        information->setErrStat(opened);
+        tov_endFlushRomDataWithInformation(information);
+        return;
+    }
+    information->set(InformationKey::ProductID, std::int64_t{productID});
+    setTovProgressOfStep2(Step2Progress::RomSending);
+    updateUI();
+    stageThread_.start([this, information] { tov_sendRomDataWithInformation(information); });
+}
+
+} // namespace tov

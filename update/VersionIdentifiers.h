@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tov {
+
+class TOVDeviceModel;
+class TOVRomModel;
+
+// Whether the printer's firmware and the ROM data end in the same version identifier, ignoring
+// case; false when either has none. In multi-ROM mode only such a pair may be updated.
+[[nodiscard]] bool versionIdentifiersMatch(const TOVDeviceModel& device, const TOVRomModel& rom);
+
+} // namespace tov

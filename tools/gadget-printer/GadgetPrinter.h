@@ -31,8 +31,9 @@ public:
     // model's state over. False when the device failed.
     [[nodiscard]] bool step(int timeoutMs);
 
+    // Bytes the host wrote while the device was on the bus.
     [[nodiscard]] std::uint64_t bytesReceived() const { return bytesReceived_; }
-    // Times the device left and came back, and product IDs it came back under.
+    // The product ID of each appearance on the bus, in order.
     [[nodiscard]] const std::vector<std::uint16_t>& attachedProductIDs() const { return attachedProductIDs_; }
 
 private:

@@ -26,7 +26,7 @@ std::string received(const ReceivedData& data) {
 } // namespace
 
 void writeGadgetReport(std::ostream& out, const std::string& name, const GadgetPrinter& gadget,
-                       const FirmwareUpdateRecord& record, const std::optional<RomDataDigest>& expected) {
+                       const FirmwareUpdateRecord& record) {
     out << "printer: " << name << '\n' << "attached-under:";
     for (const std::uint16_t productID : gadget.attachedProductIDs()) {
         char text[8];
@@ -47,11 +47,6 @@ void writeGadgetReport(std::ostream& out, const std::string& name, const GadgetP
         out << (i == 0 ? " " : ", ") << record.faults[i].what << ' ' << seconds(record.faults[i].seconds);
     }
     out << '\n';
-    if (expected) {
-        const bool whole = expected->bytes == record.romBytes && expected->sha256 == record.romDigest;
-        out << "rom-data: " << (whole ? "whole" : "differs") << " (the file's region: " << expected->bytes
-            << " bytes, " << expected->sha256 << ")\n";
-    }
     out.flush();
 }
 

@@ -51,6 +51,17 @@ gadget_usb_device() {
     done
 }
 
+# The product ID under which a device of the vendor is on the bus now (empty when none is).
+gadget_product_id_now() {
+    for device in /sys/bus/usb/devices/*; do
+        [ -f "$device/idVendor" ] || continue
+        if [ "0x$(cat "$device/idVendor")" = "$(printf '0x%04x' "$1")" ]; then
+            echo "0x$(cat "$device/idProduct")"
+            return 0
+        fi
+    done
+}
+
 # The driver bound to interface 0 of the device with the given IDs ("none" when unbound).
 gadget_interface_driver() {
     device=$(gadget_usb_device "$1" "$2")

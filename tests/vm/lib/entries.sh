@@ -41,7 +41,7 @@ vm_stage_entries() {
 # vm_build_project REPO DIR: builds what the staged entries run, in the default preset.
 vm_build_project() {
     local repo="$1" targets="vm-usbtool gadget-printer"
-    grep -q "^scenario " "$2/list" && targets="$targets wizard-driver"
+    grep -qE "^(scenario|bench) " "$2/list" && targets="$targets wizard-driver"
     if [ ! -f "$repo/build/default/build.ninja" ]; then
         (cd "$repo" && cmake --preset default >/dev/null) || vm_die "cmake --preset default failed"
     fi

@@ -14,9 +14,6 @@ namespace tov {
 inline constexpr std::size_t kDeviceIdReplySize = 256;
 inline constexpr std::size_t kDeviceIdTextMaxBytes = 254;
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no truncated sequence.
-[[nodiscard]] bool isValidDeviceIdUtf8(std::string_view bytes);
-
 // The device ID text of a GET_DEVICE_ID reply: the bytes from offset 2 up to the first zero
 // byte, at most 254 of them (the zero fill of the buffer ends the text, the length field is
 // not trusted); none when the bytes are not UTF-8.

@@ -1,5 +1,7 @@
 #include "link/TOVDeviceModel.h"
 
+#include "text/Utf8.h"
+
 namespace tov {
 
 bool TOVDeviceModel::isZAVIPrinter() const {
@@ -11,12 +13,7 @@ TOVDeviceModel::versionIdentifierWithDeviceVersion(const std::optional<std::stri
     if (!version || version->empty()) {
         return std::nullopt;
     }
-    // Step back over UTF-8 continuation bytes so that a last character of several bytes stays whole.
-    std::size_t start = version->size() - 1;
-    while (start > 0 && (static_cast<unsigned char>((*version)[start]) & 0xC0U) == 0x80U) {
-        --start;
-    }
-    return version->substr(start);
+    return std::string(lastCharacter(*version));
 }
 
 } // namespace tov

@@ -2,6 +2,7 @@
 
 #include "RomFormat.h"
 #include "TOVRomEditor.h"
+#include "text/HexNumber.h"
 
 #include <exception>
 #include <system_error>
@@ -9,16 +10,6 @@
 namespace tov {
 
 namespace {
-
-std::string hex(std::uint64_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), kDigits[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    return "0x" + digits;
-}
 
 RomCheckResult rejected(RomCheckFailure failure, std::string reason) {
     return RomCheckResult{nullptr, failure, std::move(reason)};
@@ -40,7 +31,7 @@ RomCheckResult checkOpenedFile(const std::string& path, TOVRomEditor& editor) {
     }
     if (magic != kRomMagicNumber) {
         return rejected(RomCheckFailure::MagicNumber,
-                        "magic number " + hex(magic) + " differs from " + hex(kRomMagicNumber));
+                        "magic number " + hexNumber(magic) + " differs from " + hexNumber(kRomMagicNumber));
     }
     if (dataSize == 0) {
         return rejected(RomCheckFailure::DataSize, "ROM data size is 0");

@@ -1,7 +1,7 @@
 #include "RomFileList.h"
 
 #include "IdentifierMatch.h"
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "RomHeader.h"
 
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "RomFileList.h"
 #include "RomFormat.h"
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <limits>

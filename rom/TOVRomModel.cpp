@@ -1,6 +1,6 @@
 #include "TOVRomModel.h"
 
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 namespace tov {
 

@@ -1,6 +1,6 @@
 #include "sim/scenario/JsonParser.h"
 
-#include "rom/Utf8.h"
+#include "text/Utf8.h"
 
 #include <array>
 #include <charconv>

@@ -14,39 +14,6 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(Utf8, StrictValidation) {
-    struct Case {
-        const char* name;
-        std::string bytes;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"empty", "", true},
-        {"ASCII", "MDL:IJ-100;", true},
-        {"two bytes (U+00E9)", "\xC3\xA9", true},
-        {"three bytes (U+20AC)", "\xE2\x82\xAC", true},
-        {"four bytes (U+1F600)", "\xF0\x9F\x98\x80", true},
-        {"highest code point U+10FFFF", "\xF4\x8F\xBF\xBF", true},
-        {"last before the surrogates U+D7FF", "\xED\x9F\xBF", true},
-        {"overlong two bytes", "\xC0\x80", false},
-        {"overlong two bytes C1", "\xC1\xBF", false},
-        {"overlong three bytes", "\xE0\x80\x80", false},
-        {"overlong four bytes", "\xF0\x80\x80\x80", false},
-        {"surrogate U+D800", "\xED\xA0\x80", false},
-        {"surrogate U+DFFF", "\xED\xBF\xBF", false},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
-        {"lead byte F5", "\xF5\x80\x80\x80", false},
-        {"lead byte FF", "\xFF", false},
-        {"lone continuation byte", "a\x80z", false},
-        {"truncated at the end", "ok\xE2\x82", false},
-        {"ASCII where a continuation belongs", "\xC3(", false},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(isValidDeviceIdUtf8(row.bytes), row.valid);
-    }
-}
-
 std::vector<std::uint8_t> reply(const std::string& text, std::size_t size = kDeviceIdReplySize) {
     std::vector<std::uint8_t> bytes(size, 0);
     bytes[0] = 0xFF; // a length field that is never trusted

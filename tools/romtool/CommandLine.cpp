@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "text/HexNumber.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -23,16 +25,6 @@ int digitValue(char c) {
         return c - 'A' + 10;
     }
     return 99;
-}
-
-std::string hex(std::uint64_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), kDigits[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    return "0x" + digits;
 }
 
 } // namespace
@@ -94,7 +86,7 @@ std::optional<std::uint64_t> parseNumber(std::string_view option, std::string_vi
     const bool isHex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::uint64_t base = isHex ? 16 : 10;
     const std::string_view digits = isHex ? text.substr(2) : text;
-    const std::string range = isHex ? hex(minimum) + " to " + hex(maximum)
+    const std::string range = isHex ? hexNumber(minimum) + " to " + hexNumber(maximum)
                                     : std::to_string(minimum) + " to " + std::to_string(maximum);
     std::uint64_t value = 0;
     bool overflow = false;

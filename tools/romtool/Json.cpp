@@ -1,6 +1,6 @@
 #include "Json.h"
 
-#include "rom/Utf8.h"
+#include "text/Utf8.h"
 
 namespace tov::romtool {
 

@@ -1,0 +1,61 @@
+#include "text/Utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace tov {
+namespace {
+
+TEST(Utf8, OnlyStrictUtf8IsValid) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"empty", "", true},
+        {"ASCII", "MDL:IJ-100;", true},
+        {"two bytes (U+00E9)", "\xC3\xA9", true},
+        {"three bytes (U+20AC)", "\xE2\x82\xAC", true},
+        {"four bytes (U+1F600)", "\xF0\x9F\x98\x80", true},
+        {"highest code point U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+        {"last before the surrogates U+D7FF", "\xED\x9F\xBF", true},
+        {"overlong two bytes", "\xC0\x80", false},
+        {"overlong two bytes C1", "\xC1\xBF", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three bytes", "\xE0\x80\x80", false},
+        {"overlong four bytes", "\xF0\x80\x80\x80", false},
+        {"surrogate U+D800", "\xED\xA0\x80", false},
+        {"surrogate U+DFFF", "\xED\xBF\xBF", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"lead byte F5", "\xF5\x80\x80\x80", false},
+        {"lead byte FF", "\xFF", false},
+        {"lone continuation byte", "a\x80z", false},
+        {"cut at the end", "ok\xE2\x82", false},
+        {"ASCII where a continuation belongs", "\xC3(", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(isValidUtf8(c.text), c.valid);
+    }
+}
+
+TEST(Utf8, LastCharacterIsTheLastCodePointOrTheLastByte) {
+    const struct {
+        std::string text;
+        std::string last;
+    } cases[] = {
+        {"", ""},
+        {"1.20", "0"},
+        {"x\xC3\xA9", "\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"ab\xFF", "\xFF"},
+        {"a\x82", "\x82"},
+        {"\x80\x80\x80\x80\x80", "\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(lastCharacter(c.text), c.last);
+    }
+}
+
+} // namespace
+} // namespace tov

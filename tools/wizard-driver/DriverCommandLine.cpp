@@ -9,9 +9,11 @@ DriverCommandLine parseDriverCommandLine(const QStringList& arguments) {
     const QCommandLineOption scenarioOption(QStringLiteral("scenario"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption clockFactorOption(QStringLiteral("clock-factor"), QString(),
                                                QStringLiteral("N"));
+    const QCommandLineOption printerRecordOption(QStringLiteral("printer-record"), QString(),
+                                                 QStringLiteral("FILE"));
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QString());
     QCommandLineParser parser;
-    parser.addOptions({scenarioOption, clockFactorOption, helpOption});
+    parser.addOptions({scenarioOption, clockFactorOption, printerRecordOption, helpOption});
     if (!parser.parse(arguments)) {
         return {std::nullopt, parser.errorText().toStdString()};
     }
@@ -35,11 +37,14 @@ DriverCommandLine parseDriverCommandLine(const QStringList& arguments) {
             return {std::nullopt, "--clock-factor must be a number above 0"};
         }
     }
+    if (parser.isSet(printerRecordOption)) {
+        options.printerRecord = parser.value(printerRecordOption).toStdString();
+    }
     return {options, {}};
 }
 
 std::string driverUsage() {
-    return "Usage: wizard-driver --scenario FILE [--clock-factor N]\n"
+    return "Usage: wizard-driver --scenario FILE [--clock-factor N] [--printer-record FILE]\n"
            "\n"
            "Runs the wizard offscreen against the virtual printers of a scenario, presses what the\n"
            "scenario says, answers the alerts and prints a transcript of what a user saw and what the\n"
@@ -48,6 +53,9 @@ std::string driverUsage() {
            "  --scenario FILE     the scenario file to run (see docs/scenario-format.md)\n"
            "  --clock-factor N    how many times faster than real time the scenario's clock runs\n"
            "                      (default 1000)\n"
+           "  --printer-record FILE  on platform \"libusb\", what the printer played outside the\n"
+           "                      driver received (gadget-printer --record), checked against the\n"
+           "                      scenario's printer expectations\n"
            "  -h, --help          show this help\n"
            "\n"
            "Exit status: 0 when the run ends as the scenario expects, 1 when it does not, 2 when the\n"

@@ -13,6 +13,8 @@ struct DriverOptions {
     std::string scenario;
     // How much faster than real time the scenario's clock runs.
     double clockFactor = kDefaultClockFactor;
+    // The record file of a printer played outside the driver (platform "libusb").
+    std::optional<std::string> printerRecord;
 };
 
 struct DriverCommandLine {

@@ -97,6 +97,12 @@ struct Expectations {
     std::optional<std::vector<PrinterExpectation>> printers;
 };
 
+// Where the wizard of a run finds its printers.
+enum class UsbChoice : std::uint8_t {
+    Virtual, // the scenario's virtual printers, in this process
+    Libusb,  // the real USB stack; the scenario's printer is played outside the driver
+};
+
 // A scenario as the driver runs it: the printer and data sections, and the driver's own.
 struct DriverScenario {
     // Far beyond any update: on a fast clock, real work (a sanitizer build, a loaded machine)
@@ -110,6 +116,7 @@ struct DriverScenario {
     double timeLimitSeconds = kDefaultTimeLimitSeconds;
     // The running system's version; none: it cannot be had.
     std::optional<SystemVersion> systemVersion = kDefaultSystemVersion;
+    UsbChoice platform = UsbChoice::Virtual;
 
     // Whether the printer is plugged in when the run starts (not by a step).
     [[nodiscard]] bool pluggedAtStart(std::size_t printer) const;

@@ -5,6 +5,7 @@
 #include "tools/wizard-driver/DriverNames.h"
 
 #include <QFile>
+#include <algorithm>
 #include <limits>
 
 namespace tov::driver {
@@ -16,6 +17,10 @@ constexpr std::uint64_t kLastStep = 3;
 constexpr NameTable<RunEnd, 2> kExpectedEnds{{
     {RunEnd::Terminated, "terminated"},
     {RunEnd::Idle, "idle"},
+}};
+constexpr NameTable<UsbChoice, 2> kPlatforms{{
+    {UsbChoice::Virtual, "virtual"},
+    {UsbChoice::Libusb, "libusb"},
 }};
 constexpr NameTable<std::string_view, 2> kAnswers{{
     {kConfirmButton, kConfirmButton},
@@ -281,6 +286,17 @@ DriverScenario readDocument(const JsonValue& document) {
     });
     ifPresent(top, "systemVersion",
               [&](const JsonValue& version) { scenario.systemVersion = readSystemVersion(version); });
+    ifPresent(top, "platform", [&](const JsonValue& platform) {
+        scenario.platform = readName(platform, kPlatforms, quoted("platform"));
+        const bool handlesPrinters =
+            std::any_of(scenario.steps.begin(), scenario.steps.end(), [](const DriverStep& step) {
+                return !std::holds_alternative<PressAction>(step.action) &&
+                       !std::holds_alternative<WriteFileAction>(step.action);
+            });
+        if (scenario.platform == UsbChoice::Libusb && handlesPrinters) {
+            failAt(platform, "on \"libusb\" the printers are real: steps cannot plug, pull or hold them");
+        }
+    });
     top.finish();
     return scenario;
 }

@@ -7,6 +7,7 @@
 #include "tools/wizard-driver/DriverApplication.h"
 #include "tools/wizard-driver/DriverNames.h"
 #include "tools/wizard-driver/DriverPlatform.h"
+#include "tools/wizard-driver/PrinterRecordFile.h"
 #include "update/Step2Progress.h"
 #include "update/UpgradeS2ViewController.h"
 
@@ -62,9 +63,11 @@ ScenarioSpec withPrinter(const ScenarioSpec& spec, std::size_t printer) {
 
 } // namespace
 
-ScenarioRun::ScenarioRun(const DriverScenario& scenario, double clockFactor, Transcript& transcript)
-    : scenario_(scenario), transcript_(transcript), clock_(clockFactor),
-      printers_(scenario.spec.printers.size()), usb_(makeUsbPlatform(bus_)) {
+ScenarioRun::ScenarioRun(const DriverScenario& scenario, double clockFactor,
+                         std::optional<std::filesystem::path> printerRecord, Transcript& transcript)
+    : scenario_(scenario), printerRecord_(std::move(printerRecord)), transcript_(transcript),
+      clock_(clockFactor), printers_(scenario.spec.printers.size()),
+      usb_(makeUsbPlatform(scenario.platform, bus_)) {
     limitTimer_.setSingleShot(true);
     connect(&limitTimer_, &QTimer::timeout, this, [this] { end(RunEnd::TimeLimit); });
     waitTimer_.setSingleShot(true);
@@ -105,7 +108,9 @@ RunOutcome ScenarioRun::run(DriverApplication& application) {
     app_->awakeFromNib();
     observe();
     // Plugged in once the window is up, so that their clocks start with the wizard's first step.
-    for (std::size_t printer = 0; printer < printers_.size(); ++printer) {
+    // On the real USB stack they are played outside the driver.
+    for (std::size_t printer = 0; printer < printers_.size() && scenario_.platform == UsbChoice::Virtual;
+         ++printer) {
         if (scenario_.pluggedAtStart(printer)) {
             plug(printer);
         }
@@ -362,14 +367,33 @@ RunOutcome ScenarioRun::outcome() const {
     if (const auto& rom = app_->tovRomModel(); rom != nullptr && rom->tovRomPath()) {
         romFile = *rom->tovRomPath();
     }
+    outcome.printers = printerOutcomes(romFile);
+    return outcome;
+}
+
+std::vector<PrinterOutcome>
+ScenarioRun::printerOutcomes(const std::optional<std::filesystem::path>& romFile) const {
+    std::vector<PrinterOutcome> printers;
+    if (scenario_.platform == UsbChoice::Libusb) {
+        // The one printer played outside tells what it received through its record file.
+        std::string error;
+        const auto played = printerRecord_ ? readPrinterRecordFile(*printerRecord_, error) : std::nullopt;
+        if (played && scenario_.spec.printers.size() == 1) {
+            printers.push_back(printerOutcome(scenario_.spec.printers.front().name, played->record,
+                                              played->productID, romFile));
+        } else {
+            transcript_.line("printers not watched: " +
+                             (printerRecord_ ? error : std::string("no --printer-record on \"libusb\"")));
+        }
+        return printers;
+    }
     for (std::size_t index = 0; index < printers_.size(); ++index) {
         const std::string& name = scenario_.spec.printers[index].name;
-        outcome.printers.push_back(printers_[index]
-                                       ? printerOutcome(name, printers_[index]->protocol->record(),
-                                                        printers_[index]->printer->productID(), romFile)
-                                       : unpluggedPrinterOutcome(name));
+        printers.push_back(printers_[index] ? printerOutcome(name, printers_[index]->protocol->record(),
+                                                             printers_[index]->printer->productID(), romFile)
+                                            : unpluggedPrinterOutcome(name));
     }
-    return outcome;
+    return printers;
 }
 
 } // namespace tov::driver

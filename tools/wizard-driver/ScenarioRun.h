@@ -39,7 +39,9 @@ class ScenarioRun final : public QObject {
     Q_OBJECT
 
 public:
-    ScenarioRun(const DriverScenario& scenario, double clockFactor, Transcript& transcript);
+    // printerRecord: the record file of the printer played outside the driver, on "libusb".
+    ScenarioRun(const DriverScenario& scenario, double clockFactor,
+                std::optional<std::filesystem::path> printerRecord, Transcript& transcript);
     ~ScenarioRun() override;
 
     // Makes the data folder beside a place for the window's saved frame; the reason when it
@@ -72,7 +74,11 @@ private:
     void end(RunEnd end);
     [[nodiscard]] RunOutcome outcome() const;
 
+    [[nodiscard]] std::vector<PrinterOutcome>
+    printerOutcomes(const std::optional<std::filesystem::path>& romFile) const;
+
     const DriverScenario& scenario_;
+    const std::optional<std::filesystem::path> printerRecord_;
     Transcript& transcript_;
     ScaledClock clock_;
     VirtualUsbBus bus_{clock_};

@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
 
     Transcript transcript(std::cout);
     transcript.line("scenario " + inQuotes(options.scenario));
-    ScenarioRun run(*read.scenario, options.clockFactor, transcript);
+    if (read.scenario->platform == UsbChoice::Libusb) {
+        transcript.line("platform libusb");
+    }
+    ScenarioRun run(*read.scenario, options.clockFactor, options.printerRecord, transcript);
     if (const std::optional<std::string> problem = run.prepare()) {
         std::cerr << "wizard-driver: " << *problem << '\n';
         return kUnreadable;

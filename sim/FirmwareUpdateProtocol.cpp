@@ -237,31 +237,31 @@ bool FirmwareUpdateProtocol::busy() const {
     });
 }
 
-void FirmwareUpdateProtocol::showStatus(PrinterContext& printer) const {
-    std::string status;
+std::optional<std::string> FirmwareUpdateProtocol::statusToShow() const {
     if (forcedStatus_) {
-        status = *forcedStatus_;
-    } else {
-        switch (state_) {
-        case PrinterState::Normal:
-        case PrinterState::Busy:
-            status = busy() ? kBusyStatus : normalStatus_;
-            break;
-        case PrinterState::Flush:
-        case PrinterState::Writing:
-            status = kFlushStatus;
-            break;
-        case PrinterState::Finished:
-        case PrinterState::Failed:
-            status = outcomeStatus(settings_.writeOutcome);
-            break;
-        case PrinterState::LeftBus:
-        case PrinterState::Unplugged:
-            return; // nobody can ask
-        }
+        return *forcedStatus_;
     }
-    if (printer.deviceId().status != status) {
-        printer.setStatus(std::move(status));
+    switch (state_) {
+    case PrinterState::Normal:
+    case PrinterState::Busy:
+        return busy() ? std::string(kBusyStatus) : normalStatus_;
+    case PrinterState::Flush:
+    case PrinterState::Writing:
+        return std::string(kFlushStatus);
+    case PrinterState::Finished:
+    case PrinterState::Failed:
+        return std::string(outcomeStatus(settings_.writeOutcome));
+    case PrinterState::LeftBus:
+    case PrinterState::Unplugged:
+        break; // nobody can ask
+    }
+    return std::nullopt;
+}
+
+void FirmwareUpdateProtocol::showStatus(PrinterContext& printer) const {
+    std::optional<std::string> status = statusToShow();
+    if (status && printer.deviceId().status != *status) {
+        printer.setStatus(std::move(*status));
     }
 }
 

@@ -70,6 +70,8 @@ private:
     [[nodiscard]] bool busy() const;
     [[nodiscard]] std::optional<double> triggerTime(const FaultTrigger& trigger) const;
     [[nodiscard]] std::optional<std::uint64_t> nextRomBoundary() const;
+    // The STA text of the present state; none while the printer is off the bus.
+    [[nodiscard]] std::optional<std::string> statusToShow() const;
     void showStatus(PrinterContext& printer) const;
     [[nodiscard]] SimTransferResult takeMessage(PrinterContext& printer, std::span<const std::uint8_t> data,
                                                 double now);

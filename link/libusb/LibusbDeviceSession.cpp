@@ -15,14 +15,16 @@ UsbReturn LibusbDeviceSession::open(const LibusbDeviceRef& device, bool seize,
     if (opened != LIBUSB_SUCCESS) {
         return usbReturnFromLibusb(opened);
     }
-    auto candidate = std::make_shared<LibusbDeviceSession>(PrivateTag{}, device, LibusbHandlePtr(raw));
-
+    LibusbHandlePtr handle(raw);
     LibusbConfigPtr config;
     const int read = device.activeConfig(&config);
     if (read != LIBUSB_SUCCESS) {
         return usbReturnFromLibusb(read);
     }
-    for (const std::uint8_t number : matchingInterfaceNumbers(*config, kPrinterInterfaceRequest)) {
+    auto candidate =
+        std::make_shared<LibusbDeviceSession>(PrivateTag{}, device, std::move(handle), std::move(config));
+    for (const std::uint8_t number :
+         matchingInterfaceNumbers(candidate->configuration(), kPrinterInterfaceRequest)) {
         const UsbReturn taken = candidate->takeInterface(number, seize);
         if (taken != kUsbSuccess) {
             return taken; // the candidate gives back what it took when it goes
@@ -32,8 +34,9 @@ UsbReturn LibusbDeviceSession::open(const LibusbDeviceRef& device, bool seize,
     return kUsbSuccess;
 }
 
-LibusbDeviceSession::LibusbDeviceSession(PrivateTag, LibusbDeviceRef device, LibusbHandlePtr handle)
-    : device_(std::move(device)), handle_(std::move(handle)) {
+LibusbDeviceSession::LibusbDeviceSession(PrivateTag, LibusbDeviceRef device, LibusbHandlePtr handle,
+                                         LibusbConfigPtr configuration)
+    : device_(std::move(device)), configuration_(std::move(configuration)), handle_(std::move(handle)) {
 }
 
 LibusbDeviceSession::~LibusbDeviceSession() {

@@ -31,6 +31,9 @@ public:
     void close();
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] const LibusbDeviceRef& device() const { return device_; }
+    // The configuration that was active at the open. It stays active while the session holds
+    // its interfaces, so descriptor look-ups need not read it from the system again.
+    [[nodiscard]] const libusb_config_descriptor& configuration() const { return *configuration_; }
 
     // Claims an interface for an interface open (no-op for one the open already holds) and selects
     // its alternate setting 0, so that the setting the platform reports is the device's.
@@ -49,13 +52,15 @@ private:
     struct PrivateTag {};
 
 public:
-    LibusbDeviceSession(PrivateTag, LibusbDeviceRef device, LibusbHandlePtr handle);
+    LibusbDeviceSession(PrivateTag, LibusbDeviceRef device, LibusbHandlePtr handle,
+                        LibusbConfigPtr configuration);
 
 private:
     [[nodiscard]] UsbReturn takeInterface(std::uint8_t number, bool seize);
     void releaseEverything();
 
     LibusbDeviceRef device_;
+    LibusbConfigPtr configuration_;
     // Shared while the handle is used, exclusive to close it.
     mutable std::shared_mutex handleMutex_;
     LibusbHandlePtr handle_;

@@ -64,13 +64,8 @@ struct InterfaceView {
 
 // Endpoint `pipeRef` (1-based) of an interface's alternate setting.
 UsbReturn findPipe(const InterfaceView& view, std::uint8_t pipeRef, libusb_endpoint_descriptor* endpoint) {
-    LibusbConfigPtr config;
-    const int read = view.session->device().activeConfig(&config);
-    if (read != LIBUSB_SUCCESS) {
-        return usbReturnFromLibusb(read);
-    }
     const libusb_interface_descriptor* setting =
-        findAlternateSetting(*config, view.number, view.alternateSetting);
+        findAlternateSetting(view.session->configuration(), view.number, view.alternateSetting);
     if (setting == nullptr) {
         return kUsbError;
     }
@@ -78,7 +73,7 @@ UsbReturn findPipe(const InterfaceView& view, std::uint8_t pipeRef, libusb_endpo
         return kUsbBadArgument;
     }
     *endpoint = setting->endpoint[pipeRef - 1];
-    endpoint->extra = nullptr; // points into the configuration freed here
+    endpoint->extra = nullptr; // valid only while the session lives; not needed
     endpoint->extra_length = 0;
     return kUsbSuccess;
 }
@@ -361,12 +356,8 @@ UsbReturn LibusbPlatform::createInterfaceIterator(UsbRef device, const UsbInterf
     if (!session || !session->isOpen()) {
         return kUsbError;
     }
-    LibusbConfigPtr config;
-    const int read = session->device().activeConfig(&config);
-    if (read != LIBUSB_SUCCESS) {
-        return usbReturnFromLibusb(read);
-    }
-    InterfaceIteratorObject interfaces{session, matchingInterfaceNumbers(*config, request), 0};
+    InterfaceIteratorObject interfaces{session, matchingInterfaceNumbers(session->configuration(), request),
+                                       0};
     std::lock_guard lock(impl_->mutex_);
     *iterator = impl_->add(std::move(interfaces));
     return kUsbSuccess;
@@ -421,13 +412,8 @@ UsbReturn LibusbPlatform::getNumEndpoints(UsbRef interface, std::uint8_t* count)
     if (!view) {
         return kUsbBadArgument;
     }
-    LibusbConfigPtr config;
-    const int read = view->session->device().activeConfig(&config);
-    if (read != LIBUSB_SUCCESS) {
-        return usbReturnFromLibusb(read);
-    }
     const libusb_interface_descriptor* setting =
-        findAlternateSetting(*config, view->number, view->alternateSetting);
+        findAlternateSetting(view->session->configuration(), view->number, view->alternateSetting);
     if (setting == nullptr) {
         return kUsbError;
     }

@@ -15,6 +15,13 @@ std::string hex(unsigned value, int digits) {
     return text;
 }
 
+// Right-aligned in two columns, as sysfs shows bAlternateSetting.
+std::string twoColumns(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%2u", value);
+    return text;
+}
+
 std::string threeDigits(unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, "%03u", value);
@@ -33,7 +40,8 @@ std::string attributeText(const std::string& value) {
             escaped += c;
         }
     }
-    return escaped + "\\n";
+    escaped += "\\n";
+    return escaped;
 }
 
 std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
@@ -52,12 +60,15 @@ std::string usbInterfacesProperty(const ConfigurationDescription& configuration)
         for (const AlternateSettingDescription& setting : interface.alternateSettings) {
             if (seen.emplace(setting.interfaceClass, setting.interfaceSubClass, setting.interfaceProtocol)
                     .second) {
-                list += ":" + hex(setting.interfaceClass, 2) + hex(setting.interfaceSubClass, 2) +
-                        hex(setting.interfaceProtocol, 2);
+                list += ':';
+                list += hex(setting.interfaceClass, 2);
+                list += hex(setting.interfaceSubClass, 2);
+                list += hex(setting.interfaceProtocol, 2);
             }
         }
     }
-    return list + ":";
+    list += ':';
+    return list;
 }
 
 std::string deviceParagraph(const UsbDevicePlace& place, const VirtualPrinter& printer,
@@ -134,7 +145,7 @@ std::vector<std::pair<std::string, std::string>> interfaceAttributes(const Virtu
         return {};
     }
     return {{"bInterfaceNumber", hex(interface.number, 2)},
-            {"bAlternateSetting", (alternate < 10 ? " " : "") + std::to_string(alternate)},
+            {"bAlternateSetting", twoColumns(alternate)},
             {"bInterfaceClass", hex(setting->interfaceClass, 2)},
             {"bInterfaceSubClass", hex(setting->interfaceSubClass, 2)},
             {"bInterfaceProtocol", hex(setting->interfaceProtocol, 2)},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/NameTable.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -18,7 +20,18 @@ enum class PrinterState : std::uint8_t {
     Unplugged, // pulled out for good
 };
 
-// "normal", "busy", "left-bus", "flush", "writing", "finished", "failed", "unplugged".
+// The names of the states in transcripts and scenario files.
+inline constexpr NameTable<PrinterState, 8> kPrinterStateNames{{
+    {PrinterState::Normal, "normal"},
+    {PrinterState::Busy, "busy"},
+    {PrinterState::LeftBus, "left-bus"},
+    {PrinterState::Flush, "flush"},
+    {PrinterState::Writing, "writing"},
+    {PrinterState::Finished, "finished"},
+    {PrinterState::Failed, "failed"},
+    {PrinterState::Unplugged, "unplugged"},
+}};
+
 [[nodiscard]] std::string_view printerStateName(PrinterState state);
 [[nodiscard]] std::optional<PrinterState> printerStateNamed(std::string_view name);
 

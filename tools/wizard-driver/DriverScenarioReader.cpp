@@ -26,16 +26,6 @@ constexpr NameTable<std::string_view, 2> kAnswers{{
     {kConfirmButton, kConfirmButton},
     {kDeclineButton, kDeclineButton},
 }};
-constexpr NameTable<PrinterState, 8> kPrinterStates{{
-    {PrinterState::Normal, "normal"},
-    {PrinterState::Busy, "busy"},
-    {PrinterState::LeftBus, "left-bus"},
-    {PrinterState::Flush, "flush"},
-    {PrinterState::Writing, "writing"},
-    {PrinterState::Finished, "finished"},
-    {PrinterState::Failed, "failed"},
-    {PrinterState::Unplugged, "unplugged"},
-}};
 
 std::string quoted(std::string_view key) {
     return "\"" + std::string(key) + "\"";
@@ -205,7 +195,7 @@ PrinterExpectation readPrinterExpectation(const JsonValue& value, std::size_t nu
     ifPresent(object, "romData",
               [&](const JsonValue& romData) { expectation.romData = readRomData(romData); });
     ifPresent(object, "state", [&](const JsonValue& state) {
-        expectation.state = readName(state, kPrinterStates, quoted("state"));
+        expectation.state = readName(state, kPrinterStateNames, quoted("state"));
     });
     object.finish();
     return expectation;

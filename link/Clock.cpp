@@ -20,11 +20,17 @@ std::chrono::nanoseconds toNanoseconds(double seconds) {
 
 } // namespace
 
-double RealClock::now() const { return secondsSince(start_); }
+double RealClock::now() const {
+    return secondsSince(start_);
+}
 
-void RealClock::sleepFor(double seconds) const { std::this_thread::sleep_for(realDuration(seconds)); }
+void RealClock::sleepFor(double seconds) const {
+    std::this_thread::sleep_for(realDuration(seconds));
+}
 
-std::chrono::nanoseconds RealClock::realDuration(double seconds) const { return toNanoseconds(seconds); }
+std::chrono::nanoseconds RealClock::realDuration(double seconds) const {
+    return toNanoseconds(seconds);
+}
 
 ScaledClock::ScaledClock(double factor) : factor_(factor) {
     if (!(factor > 0.0)) {
@@ -32,9 +38,13 @@ ScaledClock::ScaledClock(double factor) : factor_(factor) {
     }
 }
 
-double ScaledClock::now() const { return secondsSince(start_) * factor_; }
+double ScaledClock::now() const {
+    return secondsSince(start_) * factor_;
+}
 
-void ScaledClock::sleepFor(double seconds) const { std::this_thread::sleep_for(realDuration(seconds)); }
+void ScaledClock::sleepFor(double seconds) const {
+    std::this_thread::sleep_for(realDuration(seconds));
+}
 
 std::chrono::nanoseconds ScaledClock::realDuration(double seconds) const {
     return toNanoseconds(seconds / factor_);

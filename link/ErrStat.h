@@ -7,21 +7,25 @@ namespace tov {
 // Error status of link operations, checks and update stages; 0 is success.
 // The numbers are fixed: alerts are chosen by them. Any other value may travel too
 // (an unknown status shows the alert for "any other status").
-enum class [[nodiscard]] ErrStat : std::uint32_t {
+enum class [[nodiscard]] ErrStat : std::uint32_t{
     Success = 0,
-    PipeUnreadable = 0x101,         // a pipe of the interface could not be read (inside an open only)
-    RegistryFailed = 0x200,         // the USB device registry or the device lookup failed while opening
-    RomDataUnfit = 0xB01,           // ROM data missing, unfit for the printer, or failing the file check
-    UnsupportedSystem = 0x8001,     // operating system too old, or its version unknown
-    SeveralPrinters = 0x9003,       // two or more matching printers attached
-    PrinterNotFound = 0x9004,       // no matching printer attached or none could be opened
-    PrinterStateRefused = 0x900B,   // the printer is not in a state that allows the update
-    DeviceIdUnreadable = 0x900C,    // device ID unreadable or incomplete, or interfaces unlistable
-    TransferFailed = 0x900F,        // a USB transfer failed or timed out, or data was not sent whole
-    WriteStatusFailed = 0x9011,     // during the flash write: status unreadable or a write failure
+    PipeUnreadable = 0x101,       // a pipe of the interface could not be read (inside an open only)
+    RegistryFailed = 0x200,       // the USB device registry or the device lookup failed while opening
+    RomDataUnfit = 0xB01,         // ROM data missing, unfit for the printer, or failing the file check
+    UnsupportedSystem = 0x8001,   // operating system too old, or its version unknown
+    SeveralPrinters = 0x9003,     // two or more matching printers attached
+    PrinterNotFound = 0x9004,     // no matching printer attached or none could be opened
+    PrinterStateRefused = 0x900B, // the printer is not in a state that allows the update
+    DeviceIdUnreadable = 0x900C,  // device ID unreadable or incomplete, or interfaces unlistable
+    TransferFailed = 0x900F,      // a USB transfer failed or timed out, or data was not sent whole
+    WriteStatusFailed = 0x9011,   // during the flash write: status unreadable or a write failure
 };
 
-[[nodiscard]] constexpr std::uint32_t toUInt(ErrStat status) { return static_cast<std::uint32_t>(status); }
-[[nodiscard]] constexpr bool isSuccess(ErrStat status) { return status == ErrStat::Success; }
+[[nodiscard]] constexpr std::uint32_t toUInt(ErrStat status) {
+    return static_cast<std::uint32_t>(status);
+}
+[[nodiscard]] constexpr bool isSuccess(ErrStat status) {
+    return status == ErrStat::Success;
+}
 
 } // namespace tov

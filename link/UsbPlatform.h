@@ -16,10 +16,11 @@ using UsbReturn = std::int32_t;
 
 inline constexpr UsbReturn kUsbSuccess = 0;
 inline constexpr UsbReturn kUsbError = static_cast<UsbReturn>(0xE00002BC);
-inline constexpr UsbReturn kUsbNoDevice = static_cast<UsbReturn>(0xE00002C0);      // unplugged
-inline constexpr UsbReturn kUsbBadArgument = static_cast<UsbReturn>(0xE00002C2);   // no such pipe, bad ref
-inline constexpr UsbReturn kUsbExclusiveAccess = static_cast<UsbReturn>(0xE00002C5); // another client holds it
-inline constexpr UsbReturn kUsbNotPermitted = static_cast<UsbReturn>(0xE00002E2);  // no access right
+inline constexpr UsbReturn kUsbNoDevice = static_cast<UsbReturn>(0xE00002C0);    // unplugged
+inline constexpr UsbReturn kUsbBadArgument = static_cast<UsbReturn>(0xE00002C2); // no such pipe, bad ref
+inline constexpr UsbReturn kUsbExclusiveAccess =
+    static_cast<UsbReturn>(0xE00002C5);                                           // another client holds it
+inline constexpr UsbReturn kUsbNotPermitted = static_cast<UsbReturn>(0xE00002E2); // no access right
 inline constexpr UsbReturn kUsbTimeout = static_cast<UsbReturn>(0xE00002D6);
 inline constexpr UsbReturn kUsbPipeStalled = static_cast<UsbReturn>(0xE000404F);
 
@@ -34,7 +35,13 @@ struct UsbInterfaceRequest {
 };
 
 enum class UsbDirection : std::uint8_t { Out = 0, In = 1, Any = 3 };
-enum class UsbTransferType : std::uint8_t { Control = 0, Isochronous = 1, Bulk = 2, Interrupt = 3, Any = 0xFF };
+enum class UsbTransferType : std::uint8_t {
+    Control = 0,
+    Isochronous = 1,
+    Bulk = 2,
+    Interrupt = 3,
+    Any = 0xFF
+};
 
 struct UsbPipeProperties {
     UsbDirection direction = UsbDirection::Out;
@@ -78,8 +85,8 @@ public:
 
     // --- Devices whose vendor and product ID equal the given ones, in the platform's order.
     // The iterator and each entry it yields are given back with releaseObject.
-    [[nodiscard]] virtual UsbReturn matchDevices(UsbRef registry, std::int32_t vendorID, std::int32_t productID,
-                                                 UsbRef* iterator) = 0;
+    [[nodiscard]] virtual UsbReturn matchDevices(UsbRef registry, std::int32_t vendorID,
+                                                 std::int32_t productID, UsbRef* iterator) = 0;
     // The next entry of an iterator (devices or interfaces), 0 at the end.
     [[nodiscard]] virtual UsbRef iteratorNext(UsbRef iterator) = 0;
     virtual void releaseObject(UsbRef object) = 0;
@@ -109,7 +116,8 @@ public:
     [[nodiscard]] virtual UsbReturn getInterfaceNumber(UsbRef interface, std::uint8_t* number) = 0;
     // Endpoints of the current alternate setting, the default pipe not counted.
     [[nodiscard]] virtual UsbReturn getNumEndpoints(UsbRef interface, std::uint8_t* count) = 0;
-    [[nodiscard]] virtual UsbReturn setAlternateInterface(UsbRef interface, std::uint8_t alternateSetting) = 0;
+    [[nodiscard]] virtual UsbReturn setAlternateInterface(UsbRef interface,
+                                                          std::uint8_t alternateSetting) = 0;
     // Pipe reference n (1-based) is endpoint n-1 of the current alternate setting; a reference
     // past the last endpoint (or 0) fails.
     [[nodiscard]] virtual UsbReturn getPipeProperties(UsbRef interface, std::uint8_t pipeRef,

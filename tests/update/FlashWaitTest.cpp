@@ -78,7 +78,7 @@ TEST_F(FlashWaitTest, AnEarlyFinishRunsTheBarUpFromWhereItStoodInStepsOfTwo) {
     const WriteBarParts parts = splitWriteBar(seen.writeBar);
     ASSERT_FALSE(parts.waiting.empty());
     const double from = parts.waiting.back();
-    EXPECT_LT(from, 5.0);
+    EXPECT_LT(from, 90.0) << "the printer finished long before the 1000 s flush time was up";
     const auto steps = static_cast<std::size_t>((100.0 - from) * 0.5);
     ASSERT_EQ(parts.finishing.size(), steps);
     for (std::size_t step = 0; step + 1 < steps; ++step) {

@@ -17,8 +17,9 @@ namespace tov {
 namespace {
 
 constexpr std::uint64_t kRomDataSeed = 7;
-// Longer than any update of these tests takes on the clock.
-constexpr double kClockLimitSeconds = 3000.0;
+// Far longer than any update of these tests takes on the clock (the longest waits about 300 s),
+// so that only a stage that hangs reaches it, never a slow machine (20 s of real time).
+constexpr double kClockLimitSeconds = 20000.0;
 
 } // namespace
 

@@ -9,7 +9,7 @@ namespace tov {
 
 namespace {
 
-std::optional<MadeRomFile> makeRomFile(const RomFileSpec& file, const std::filesystem::path& folder,
+std::optional<MadeRomFile> makeRomFile(const RomFilePlan& file, const std::filesystem::path& folder,
                                        std::string& error) {
     const std::filesystem::path path = folder / file.name;
     std::error_code code;
@@ -40,9 +40,9 @@ std::optional<MadeRomFile> makeRomFile(const RomFileSpec& file, const std::files
 } // namespace
 
 std::optional<std::vector<MadeRomFile>>
-makeScenarioDataFolder(const ScenarioSpec& spec, const std::filesystem::path& folder, std::string& error) {
+makeScenarioDataFolder(const ScenarioPlan& plan, const std::filesystem::path& folder, std::string& error) {
     std::vector<MadeRomFile> made;
-    for (const RomFileSpec& file : spec.files) {
+    for (const RomFilePlan& file : plan.files) {
         std::optional<MadeRomFile> one = makeRomFile(file, folder, error);
         if (!one) {
             return std::nullopt;
@@ -52,21 +52,21 @@ makeScenarioDataFolder(const ScenarioSpec& spec, const std::filesystem::path& fo
     return made;
 }
 
-std::vector<ScenarioPrinter> attachScenarioPrinters(const ScenarioSpec& spec, VirtualUsbBus& bus) {
+std::vector<ScenarioPrinter> attachScenarioPrinters(const ScenarioPlan& plan, VirtualUsbBus& bus) {
     std::vector<ScenarioPrinter> printers;
-    for (const PrinterSpec& printerSpec : spec.printers) {
-        auto printer = std::make_shared<VirtualPrinter>(printerSpec.description, bus.clock());
-        if (printerSpec.deviceIdReply) {
-            printer->setDeviceIdReply(*printerSpec.deviceIdReply);
+    for (const PrinterPlan& printerPlan : plan.printers) {
+        auto printer = std::make_shared<VirtualPrinter>(printerPlan.description, bus.clock());
+        if (printerPlan.deviceIdReply) {
+            printer->setDeviceIdReply(*printerPlan.deviceIdReply);
         }
-        printer->holdByOtherClient(printerSpec.heldByOtherClient);
-        printer->setAccessDenied(printerSpec.accessDenied);
-        printer->setConfigured(printerSpec.configured);
-        printer->setBulkOutLogLimit(printerSpec.transferLogLimit);
-        auto protocol = std::make_shared<FirmwareUpdateProtocol>(printerSpec.update);
+        printer->holdByOtherClient(printerPlan.heldByOtherClient);
+        printer->setAccessDenied(printerPlan.accessDenied);
+        printer->setConfigured(printerPlan.configured);
+        printer->setBulkOutLogLimit(printerPlan.transferLogLimit);
+        auto protocol = std::make_shared<FirmwareUpdateProtocol>(printerPlan.update);
         printer->setProtocol(protocol);
         bus.attach(printer);
-        printers.push_back({printerSpec.name, std::move(printer), std::move(protocol)});
+        printers.push_back({printerPlan.name, std::move(printer), std::move(protocol)});
     }
     return printers;
 }

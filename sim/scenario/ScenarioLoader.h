@@ -2,7 +2,7 @@
 
 #include "sim/FirmwareUpdateProtocol.h"
 #include "sim/VirtualUsbBus.h"
-#include "sim/scenario/ScenarioSpec.h"
+#include "sim/scenario/ScenarioPlan.h"
 
 #include <filesystem>
 #include <memory>
@@ -27,11 +27,11 @@ struct ScenarioPrinter {
 // Writes the scenario's ROM data files below the folder (made when missing); none, with the
 // reason, when one can't be written.
 [[nodiscard]] std::optional<std::vector<MadeRomFile>>
-makeScenarioDataFolder(const ScenarioSpec& spec, const std::filesystem::path& folder, std::string& error);
+makeScenarioDataFolder(const ScenarioPlan& plan, const std::filesystem::path& folder, std::string& error);
 
 // Plugs the scenario's printers into the bus in their order, each with its update protocol,
 // timings and faults. Their clocks start now.
-[[nodiscard]] std::vector<ScenarioPrinter> attachScenarioPrinters(const ScenarioSpec& spec,
+[[nodiscard]] std::vector<ScenarioPrinter> attachScenarioPrinters(const ScenarioPlan& plan,
                                                                   VirtualUsbBus& bus);
 
 } // namespace tov

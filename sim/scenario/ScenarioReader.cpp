@@ -83,7 +83,7 @@ bool isForever(const JsonValue& value) {
 
 // --- The data section.
 
-void checkFileName(const JsonValue& value, const std::string& name, const std::vector<RomFileSpec>& before) {
+void checkFileName(const JsonValue& value, const std::string& name, const std::vector<RomFilePlan>& before) {
     const std::filesystem::path path(name);
     bool inside = !name.empty() && path.is_relative() && path.has_filename();
     for (const std::filesystem::path& part : path) {
@@ -92,56 +92,56 @@ void checkFileName(const JsonValue& value, const std::string& name, const std::v
     if (!inside) {
         failAt(value, "\"name\" must be a relative path inside the data folder, without \".\" or \"..\"");
     }
-    for (const RomFileSpec& file : before) {
+    for (const RomFilePlan& file : before) {
         if (file.name == name) {
             failAt(value, "a data file named \"" + name + "\" is listed twice");
         }
     }
 }
 
-RomFileSpec readRomFile(const JsonValue& value, std::size_t number, const std::vector<RomFileSpec>& before) {
+RomFilePlan readRomFile(const JsonValue& value, std::size_t number, const std::vector<RomFilePlan>& before) {
     JsonObjectReader file(value, "data file " + std::to_string(number));
-    RomFileSpec spec;
+    RomFilePlan plan;
     const JsonValue& name = file.required("name");
-    spec.name = readText(name, quoted("name"));
-    checkFileName(name, spec.name, before);
-    spec.header.version = readText(file.required("version"), quoted("version"));
-    spec.header.productID = readNumber<std::uint32_t>(file.required("productID"), kMaxUInt16, "productID");
-    spec.header.printerNames = {"IJ-100"};
+    plan.name = readText(name, quoted("name"));
+    checkFileName(name, plan.name, before);
+    plan.header.version = readText(file.required("version"), quoted("version"));
+    plan.header.productID = readNumber<std::uint32_t>(file.required("productID"), kMaxUInt16, "productID");
+    plan.header.printerNames = {"IJ-100"};
     ifPresent(file, "printerNames", [&](const JsonValue& names) {
-        spec.header.printerNames.clear();
+        plan.header.printerNames.clear();
         for (const JsonValue& printerName : readList(names, quoted("printerNames"))) {
-            spec.header.printerNames.push_back(readText(printerName, "a printer name"));
+            plan.header.printerNames.push_back(readText(printerName, "a printer name"));
         }
     });
     ifPresent(file, "flushTime", [&](const JsonValue& seconds) {
-        spec.header.flushTime = readNumber<std::uint32_t>(seconds, kMaxUInt32, "flushTime");
+        plan.header.flushTime = readNumber<std::uint32_t>(seconds, kMaxUInt32, "flushTime");
     });
-    ifPresent(file, "pd", [&](const JsonValue& flag) { spec.header.isPD = readFlag(flag, quoted("pd")); });
+    ifPresent(file, "pd", [&](const JsonValue& flag) { plan.header.isPD = readFlag(flag, quoted("pd")); });
     ifPresent(file, "magic", [&](const JsonValue& magic) {
-        spec.header.magicNumber = readNumber<std::uint32_t>(magic, kMaxUInt32, "magic");
+        plan.header.magicNumber = readNumber<std::uint32_t>(magic, kMaxUInt32, "magic");
     });
     const JsonValue& size = file.required("size");
-    spec.size = readUnsigned(size, kMaxUInt32, quoted("size"));
-    if (spec.size == 0) {
+    plan.size = readUnsigned(size, kMaxUInt32, quoted("size"));
+    if (plan.size == 0) {
         failAt(size, "\"size\" must be 1 or more");
     }
     ifPresent(file, "seed", [&](const JsonValue& seed) {
-        spec.seed = readUnsigned(seed, std::numeric_limits<std::uint64_t>::max(), quoted("seed"));
+        plan.seed = readUnsigned(seed, std::numeric_limits<std::uint64_t>::max(), quoted("seed"));
     });
     ifPresent(file, "cutBytes", [&](const JsonValue& cut) {
-        spec.cutBytes = readUnsigned(cut, spec.size, quoted("cutBytes") + " (at most the size)");
+        plan.cutBytes = readUnsigned(cut, plan.size, quoted("cutBytes") + " (at most the size)");
     });
-    if (const std::optional<std::string> problem = problemWithRomHeaderTexts(spec.header)) {
+    if (const std::optional<std::string> problem = problemWithRomHeaderTexts(plan.header)) {
         failAt(value, "data file " + std::to_string(number) + ": " + *problem);
     }
     file.finish();
-    return spec;
+    return plan;
 }
 
-std::vector<RomFileSpec> readData(const JsonValue& section) {
+std::vector<RomFilePlan> readData(const JsonValue& section) {
     JsonObjectReader data(section, "the data section");
-    std::vector<RomFileSpec> files;
+    std::vector<RomFilePlan> files;
     ifPresent(data, "files", [&](const JsonValue& list) {
         for (const JsonValue& file : readList(list, quoted("files"))) {
             files.push_back(readRomFile(file, files.size() + 1, files));
@@ -155,73 +155,73 @@ std::vector<RomFileSpec> readData(const JsonValue& section) {
 
 EndpointDescription readEndpoint(const JsonValue& value, const std::string& where) {
     JsonObjectReader endpoint(value, "an endpoint of " + where);
-    EndpointDescription spec;
-    spec.address = readNumber<std::uint8_t>(endpoint.required("address"), kMaxUInt8, "address");
+    EndpointDescription plan;
+    plan.address = readNumber<std::uint8_t>(endpoint.required("address"), kMaxUInt8, "address");
     ifPresent(endpoint, "type",
-              [&](const JsonValue& type) { spec.type = readName(type, kEndpointTypes, quoted("type")); });
+              [&](const JsonValue& type) { plan.type = readName(type, kEndpointTypes, quoted("type")); });
     ifPresent(endpoint, "maxPacketSize", [&](const JsonValue& size) {
-        spec.maxPacketSize = readNumber<std::uint16_t>(size, kMaxUInt16, "maxPacketSize");
+        plan.maxPacketSize = readNumber<std::uint16_t>(size, kMaxUInt16, "maxPacketSize");
     });
     ifPresent(endpoint, "interval", [&](const JsonValue& interval) {
-        spec.interval = readNumber<std::uint8_t>(interval, kMaxUInt8, "interval");
+        plan.interval = readNumber<std::uint8_t>(interval, kMaxUInt8, "interval");
     });
     endpoint.finish();
-    return spec;
+    return plan;
 }
 
 AlternateSettingDescription readSetting(const JsonValue& value, std::size_t index, const std::string& where) {
     JsonObjectReader setting(value, "alternate setting " + std::to_string(index + 1) + " of " + where);
-    AlternateSettingDescription spec;
-    spec.alternateSetting = static_cast<std::uint8_t>(index);
+    AlternateSettingDescription plan;
+    plan.alternateSetting = static_cast<std::uint8_t>(index);
     ifPresent(setting, "alternateSetting", [&](const JsonValue& number) {
-        spec.alternateSetting = readNumber<std::uint8_t>(number, kMaxUInt8, "alternateSetting");
+        plan.alternateSetting = readNumber<std::uint8_t>(number, kMaxUInt8, "alternateSetting");
     });
     ifPresent(setting, "class", [&](const JsonValue& v) {
-        spec.interfaceClass = readNumber<std::uint8_t>(v, kMaxUInt8, "class");
+        plan.interfaceClass = readNumber<std::uint8_t>(v, kMaxUInt8, "class");
     });
     ifPresent(setting, "subClass", [&](const JsonValue& v) {
-        spec.interfaceSubClass = readNumber<std::uint8_t>(v, kMaxUInt8, "subClass");
+        plan.interfaceSubClass = readNumber<std::uint8_t>(v, kMaxUInt8, "subClass");
     });
     ifPresent(setting, "protocol", [&](const JsonValue& v) {
-        spec.interfaceProtocol = readNumber<std::uint8_t>(v, kMaxUInt8, "protocol");
+        plan.interfaceProtocol = readNumber<std::uint8_t>(v, kMaxUInt8, "protocol");
     });
     ifPresent(setting, "statedEndpointCount", [&](const JsonValue& v) {
-        spec.statedEndpointCount = readNumber<std::uint8_t>(v, kMaxUInt8, "statedEndpointCount");
+        plan.statedEndpointCount = readNumber<std::uint8_t>(v, kMaxUInt8, "statedEndpointCount");
     });
     ifPresent(setting, "endpoints", [&](const JsonValue& list) {
         std::set<std::uint8_t> addresses;
         for (const JsonValue& endpoint : readList(list, quoted("endpoints"))) {
-            spec.endpoints.push_back(readEndpoint(endpoint, where));
-            if (!addresses.insert(spec.endpoints.back().address).second) {
+            plan.endpoints.push_back(readEndpoint(endpoint, where));
+            if (!addresses.insert(plan.endpoints.back().address).second) {
                 failAt(endpoint, "two endpoints of one alternate setting have the same address");
             }
         }
     });
     setting.finish();
-    return spec;
+    return plan;
 }
 
 InterfaceDescription readInterface(const JsonValue& value, const std::string& where) {
     JsonObjectReader interface(value, "an interface of " + where);
-    InterfaceDescription spec;
-    spec.number = readNumber<std::uint8_t>(interface.required("number"), kMaxUInt8, "number");
-    const std::string name = "interface " + std::to_string(spec.number) + " of " + where;
+    InterfaceDescription plan;
+    plan.number = readNumber<std::uint8_t>(interface.required("number"), kMaxUInt8, "number");
+    const std::string name = "interface " + std::to_string(plan.number) + " of " + where;
     ifPresent(interface, "kernelDriver", [&](const JsonValue& flag) {
-        spec.kernelDriverBound = readFlag(flag, quoted("kernelDriver"));
+        plan.kernelDriverBound = readFlag(flag, quoted("kernelDriver"));
     });
     const JsonValue& settings = interface.required("alternateSettings");
     for (const JsonValue& setting : readList(settings, quoted("alternateSettings"))) {
-        spec.alternateSettings.push_back(readSetting(setting, spec.alternateSettings.size(), name));
-        if (spec.findAlternateSetting(spec.alternateSettings.back().alternateSetting) !=
-            &spec.alternateSettings.back()) {
+        plan.alternateSettings.push_back(readSetting(setting, plan.alternateSettings.size(), name));
+        if (plan.findAlternateSetting(plan.alternateSettings.back().alternateSetting) !=
+            &plan.alternateSettings.back()) {
             failAt(setting, "two alternate settings of " + name + " have the same number");
         }
     }
-    if (spec.alternateSettings.empty()) {
+    if (plan.alternateSettings.empty()) {
         failAt(settings, quoted("alternateSettings") + " needs at least one alternate setting");
     }
     interface.finish();
-    return spec;
+    return plan;
 }
 
 void readUsb(const JsonValue& value, const std::string& where, PrinterDescription& description) {
@@ -331,9 +331,9 @@ ProtocolFault readFault(const JsonValue& value, const std::string& what) {
     return result;
 }
 
-std::optional<std::uint64_t> sizeOfFile(const JsonValue& value, const std::vector<RomFileSpec>& files) {
+std::optional<std::uint64_t> sizeOfFile(const JsonValue& value, const std::vector<RomFilePlan>& files) {
     const std::string name = readText(value, quoted("romDataOf"));
-    for (const RomFileSpec& file : files) {
+    for (const RomFilePlan& file : files) {
         if (file.name == name) {
             return file.size;
         }
@@ -357,7 +357,7 @@ void readShift(const JsonValue& value, const std::string& where, FirmwareUpdateS
 
 // Without a size or a file named, a printer expects the only file of the data section.
 FirmwareUpdateSettings readUpdate(const JsonValue* section, const std::string& where,
-                                  const std::vector<RomFileSpec>& files) {
+                                  const std::vector<RomFilePlan>& files) {
     FirmwareUpdateSettings settings;
     if (files.size() == 1) {
         settings.expectedRomBytes = files.front().size;
@@ -400,43 +400,43 @@ FirmwareUpdateSettings readUpdate(const JsonValue* section, const std::string& w
 
 // --- Printers.
 
-PrinterSpec readPrinter(const JsonValue& value, std::size_t number, const std::vector<RomFileSpec>& files) {
+PrinterPlan readPrinter(const JsonValue& value, std::size_t number, const std::vector<RomFilePlan>& files) {
     const std::string where = "printer " + std::to_string(number);
     JsonObjectReader printer(value, where);
-    PrinterSpec spec;
-    spec.name = where;
-    ifPresent(printer, "name", [&](const JsonValue& name) { spec.name = readText(name, quoted("name")); });
-    spec.description = PrinterDescription::standard(
+    PrinterPlan plan;
+    plan.name = where;
+    ifPresent(printer, "name", [&](const JsonValue& name) { plan.name = readText(name, quoted("name")); });
+    plan.description = PrinterDescription::standard(
         readNumber<std::uint16_t>(printer.required("productID"), kMaxUInt16, "productID"));
     ifPresent(printer, "vendorID", [&](const JsonValue& vendor) {
-        spec.description.device.vendorID = readNumber<std::uint16_t>(vendor, kMaxUInt16, "vendorID");
+        plan.description.device.vendorID = readNumber<std::uint16_t>(vendor, kMaxUInt16, "vendorID");
     });
-    ifPresent(printer, "usb", [&](const JsonValue& usb) { readUsb(usb, where, spec.description); });
+    ifPresent(printer, "usb", [&](const JsonValue& usb) { readUsb(usb, where, plan.description); });
     ifPresent(printer, "deviceId",
-              [&](const JsonValue& fields) { readDeviceId(fields, where, spec.description.deviceId); });
+              [&](const JsonValue& fields) { readDeviceId(fields, where, plan.description.deviceId); });
     ifPresent(printer, "deviceIdReply", [&](const JsonValue& hex) {
-        spec.deviceIdReply = bytesFromHex(readText(hex, quoted("deviceIdReply")));
-        if (!spec.deviceIdReply) {
+        plan.deviceIdReply = bytesFromHex(readText(hex, quoted("deviceIdReply")));
+        if (!plan.deviceIdReply) {
             failAt(hex, "\"deviceIdReply\" must be pairs of hex digits, spaces allowed between them");
         }
     });
     ifPresent(printer, "heldByOtherClient", [&](const JsonValue& tries) {
-        spec.heldByOtherClient = isForever(tries) ? std::nullopt
+        plan.heldByOtherClient = isForever(tries) ? std::nullopt
                                                   : std::optional(static_cast<unsigned>(readUnsigned(
                                                         tries, std::numeric_limits<unsigned>::max(),
                                                         "\"heldByOtherClient\" (or \"forever\")")));
     });
     ifPresent(printer, "accessDenied",
-              [&](const JsonValue& flag) { spec.accessDenied = readFlag(flag, quoted("accessDenied")); });
+              [&](const JsonValue& flag) { plan.accessDenied = readFlag(flag, quoted("accessDenied")); });
     ifPresent(printer, "configured",
-              [&](const JsonValue& flag) { spec.configured = readFlag(flag, quoted("configured")); });
+              [&](const JsonValue& flag) { plan.configured = readFlag(flag, quoted("configured")); });
     ifPresent(printer, "transferLog", [&](const JsonValue& bytes) {
-        spec.transferLogLimit =
+        plan.transferLogLimit =
             readNumber<std::size_t>(bytes, std::numeric_limits<std::size_t>::max(), "transferLog");
     });
-    spec.update = readUpdate(printer.optional("update"), where, files);
+    plan.update = readUpdate(printer.optional("update"), where, files);
     printer.finish();
-    return spec;
+    return plan;
 }
 
 } // namespace
@@ -453,16 +453,16 @@ ScenarioReadResult readScenario(const JsonValue& document) {
         if (!document.is(JsonValue::Type::Object)) {
             failAt(document, "a scenario must be an object");
         }
-        ScenarioSpec spec;
+        ScenarioPlan plan;
         if (const JsonValue* data = document.find("data")) {
-            spec.files = readData(*data);
+            plan.files = readData(*data);
         }
         if (const JsonValue* printers = document.find("printers")) {
             for (const JsonValue& printer : readList(*printers, quoted("printers"))) {
-                spec.printers.push_back(readPrinter(printer, spec.printers.size() + 1, spec.files));
+                plan.printers.push_back(readPrinter(printer, plan.printers.size() + 1, plan.files));
             }
         }
-        return {std::move(spec), {}};
+        return {std::move(plan), {}};
     } catch (const JsonReadError& failure) {
         return {std::nullopt, {failure.position, failure.message}};
     }

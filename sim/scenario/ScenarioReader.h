@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sim/scenario/JsonValue.h"
-#include "sim/scenario/ScenarioSpec.h"
+#include "sim/scenario/ScenarioPlan.h"
 
 #include <filesystem>
 #include <optional>
@@ -19,8 +19,8 @@ struct ScenarioError {
 };
 
 struct ScenarioReadResult {
-    std::optional<ScenarioSpec> spec;
-    ScenarioError error; // when there is no spec
+    std::optional<ScenarioPlan> plan;
+    ScenarioError error; // when there is no plan
 };
 
 // The "printers" and "data" sections of a scenario document (see docs/scenario-format.md).

@@ -40,8 +40,8 @@ TEST(ParseNumber, AcceptsDecimalAndHexWithinTheRange) {
 }
 
 TEST(ParseArguments, SeparatesOptionsValuesAndOperands) {
-    constexpr std::array options{OptionSpec{"--flag"}, OptionSpec{"--one", true},
-                                 OptionSpec{"--many", true, true}};
+    constexpr std::array options{OptionRule{"--flag"}, OptionRule{"--one", true},
+                                 OptionRule{"--many", true, true}};
     const std::vector<std::string> arguments{"a",     "--many", "1",  "--flag", "--many=2",
                                              "--one", "-x",     "--", "--flag"};
     ParsedArguments parsed;

@@ -18,10 +18,10 @@ namespace {
 
 const std::filesystem::path kScenarios = TOV_SCENARIO_DIR;
 
-ScenarioSpec specOf(const std::string& text) {
+ScenarioPlan planOf(const std::string& text) {
     ScenarioReadResult result = readScenarioText(text);
-    EXPECT_TRUE(result.spec.has_value()) << result.error.text();
-    return result.spec.value_or(ScenarioSpec{});
+    EXPECT_TRUE(result.plan.has_value()) << result.error.text();
+    return result.plan.value_or(ScenarioPlan{});
 }
 
 std::string seededDigest(std::uint64_t size, std::uint64_t seed) {
@@ -39,7 +39,7 @@ std::string seededDigest(std::uint64_t size, std::uint64_t seed) {
 }
 
 TEST(ScenarioLoader, MakesTheDataFolder) {
-    const ScenarioSpec spec = specOf(R"({"data": {"files": [
+    const ScenarioPlan plan = planOf(R"({"data": {"files": [
         {"name": "IJ100-1.030.dat", "version": "1.030", "productID": "0x1101", "printerNames": ["IJ-100", "IJ-110"],
          "flushTime": 75, "pd": true, "size": 70000, "seed": 9},
         {"name": "sub/dir/cut.dat", "version": "1.040", "productID": 4353, "size": 5000, "cutBytes": 100},
@@ -47,7 +47,7 @@ TEST(ScenarioLoader, MakesTheDataFolder) {
     testing::TempFolder folder;
     std::string error;
     const std::optional<std::vector<MadeRomFile>> made =
-        makeScenarioDataFolder(spec, folder.path() / "Data", error);
+        makeScenarioDataFolder(plan, folder.path() / "Data", error);
     ASSERT_TRUE(made.has_value()) << error;
     ASSERT_EQ(made->size(), 3U);
     EXPECT_EQ((*made)[1].path, folder.path() / "Data" / "sub" / "dir" / "cut.dat");
@@ -77,10 +77,10 @@ TEST(ScenarioLoader, MakesTheDataFolder) {
 TEST(ScenarioLoader, SaysWhyAFileCannotBeMade) {
     testing::TempFolder folder;
     std::ofstream(folder.path() / "taken") << "a file, not a folder";
-    const ScenarioSpec spec = specOf(
+    const ScenarioPlan plan = planOf(
         R"({"data": {"files": [{"name": "taken/x.dat", "version": "1", "productID": 1, "size": 1}]}})");
     std::string error;
-    EXPECT_EQ(makeScenarioDataFolder(spec, folder.path(), error), std::nullopt);
+    EXPECT_EQ(makeScenarioDataFolder(plan, folder.path(), error), std::nullopt);
     EXPECT_TRUE(error.starts_with("taken/x.dat: cannot make its folder: ")) << error;
 }
 
@@ -123,9 +123,9 @@ TEST(ScenarioLoader, DescribesPrintersAsTheFileSays) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        const ScenarioSpec spec = specOf(R"({"printers": [{"productID": 4353, "usb": )" + row.usb + "}]}");
+        const ScenarioPlan plan = planOf(R"({"printers": [{"productID": 4353, "usb": )" + row.usb + "}]}");
         VirtualUsb usb;
-        const std::vector<ScenarioPrinter> printers = attachScenarioPrinters(spec, usb.bus);
+        const std::vector<ScenarioPrinter> printers = attachScenarioPrinters(plan, usb.bus);
         ASSERT_EQ(printers.size(), 1U);
         const VirtualPrinter& printer = *printers[0].printer;
         const VirtualPrinter reference(row.expected, usb.clock);
@@ -138,13 +138,13 @@ TEST(ScenarioLoader, DescribesPrintersAsTheFileSays) {
 }
 
 TEST(ScenarioLoader, GivesEachPrinterItsIdentityAndDeviceId) {
-    const ScenarioSpec spec = specOf(R"({"printers": [
+    const ScenarioPlan plan = planOf(R"({"printers": [
         {"name": "first", "productID": "0x1101", "vendorID": "0x1234",
          "usb": {"manufacturer": "Maker", "product": "Model X", "serialNumber": "S-1"},
          "deviceId": {"MFG": "Maker", "CMD": null, "MDL": "X-1", "VER": "2.000", "STA": "20"}},
         {"productID": "0x1102"}]})");
     VirtualUsb usb;
-    const std::vector<ScenarioPrinter> printers = attachScenarioPrinters(spec, usb.bus);
+    const std::vector<ScenarioPrinter> printers = attachScenarioPrinters(plan, usb.bus);
     ASSERT_EQ(printers.size(), 2U);
     EXPECT_EQ(usb.bus.printers(), (std::vector{printers[0].printer, printers[1].printer}));
     EXPECT_EQ(printers[0].name, "first");
@@ -200,9 +200,9 @@ TEST(ScenarioLoader, PrintersAnswerTheLinkAsTheFileSays) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        const ScenarioSpec spec = specOf(R"({"printers": )" + row.printers + "}");
+        const ScenarioPlan plan = planOf(R"({"printers": )" + row.printers + "}");
         UpdateBench bench;
-        const std::vector<ScenarioPrinter> printers = attachScenarioPrinters(spec, bench.usb.bus);
+        const std::vector<ScenarioPrinter> printers = attachScenarioPrinters(plan, bench.usb.bus);
         EXPECT_EQ(bench.link.findUSBDeviceWithProductID(0x1101), row.find);
         ASSERT_EQ(bench.link.openUSBPortWithProductID(0x1101), row.open);
         if (isSuccess(row.open)) {
@@ -220,7 +220,7 @@ struct PlayedUpdate {
     std::uint64_t romBytesSent = 0;
 };
 
-PlayedUpdate playUpdate(UpdateBench& bench, const PrinterSpec& printer, const MadeRomFile& file) {
+PlayedUpdate playUpdate(UpdateBench& bench, const PrinterPlan& printer, const MadeRomFile& file) {
     PlayedUpdate played;
     const std::uint16_t productID = printer.description.device.productID;
     if (bench.link.openUSBPortWithProductID(productID) != ErrStat::Success) {
@@ -284,18 +284,18 @@ TEST(ScenarioLoader, TheExampleScenariosPlayOutThroughTheLink) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.file);
         const ScenarioReadResult read = readScenarioFile(kScenarios / row.file);
-        ASSERT_TRUE(read.spec.has_value()) << read.error.text();
+        ASSERT_TRUE(read.plan.has_value()) << read.error.text();
         testing::TempFolder folder;
         std::string error;
         const std::optional<std::vector<MadeRomFile>> files =
-            makeScenarioDataFolder(*read.spec, folder.path(), error);
+            makeScenarioDataFolder(*read.plan, folder.path(), error);
         ASSERT_TRUE(files.has_value()) << error;
         ASSERT_EQ(files->size(), 1U);
         UpdateBench bench;
-        const std::vector<ScenarioPrinter> printers = attachScenarioPrinters(*read.spec, bench.usb.bus);
+        const std::vector<ScenarioPrinter> printers = attachScenarioPrinters(*read.plan, bench.usb.bus);
         ASSERT_EQ(printers.size(), 1U);
 
-        const PlayedUpdate played = playUpdate(bench, read.spec->printers[0], files->front());
+        const PlayedUpdate played = playUpdate(bench, read.plan->printers[0], files->front());
         const FirmwareUpdateRecord record = printers[0].protocol->record();
         const std::optional<RomDataDigest> digest = romDataRegionDigest(files->front().path);
         ASSERT_TRUE(digest.has_value());

@@ -13,13 +13,13 @@ const std::filesystem::path kScenarios = TOV_SCENARIO_DIR;
 TEST(ScenarioReader, ReadsTheExampleScenarios) {
     struct Case {
         const char* file;
-        std::function<void(const ScenarioSpec&)> check;
+        std::function<void(const ScenarioPlan&)> check;
     };
     const Case cases[] = {
         {"success-command-blocks.json",
-         [](const ScenarioSpec& spec) {
-             ASSERT_EQ(spec.printers.size(), 1U);
-             const PrinterSpec& printer = spec.printers[0];
+         [](const ScenarioPlan& plan) {
+             ASSERT_EQ(plan.printers.size(), 1U);
+             const PrinterPlan& printer = plan.printers[0];
              EXPECT_EQ(printer.description.device.productID, 0x1101);
              EXPECT_EQ(printer.description.deviceId.commandSet, "IJL");
              EXPECT_EQ(printer.update.expectedRomBytes, 1048576U);
@@ -28,38 +28,38 @@ TEST(ScenarioReader, ReadsTheExampleScenarios) {
              EXPECT_FALSE(printer.update.startInFlushMode);
          }},
         {"success-xml-command.json",
-         [](const ScenarioSpec& spec) {
-             EXPECT_EQ(spec.printers.at(0).description.deviceId.commandSet, "IJL,ZAVI");
-             EXPECT_DOUBLE_EQ(spec.printers.at(0).update.bytesPerSecond, 2097152.0);
+         [](const ScenarioPlan& plan) {
+             EXPECT_EQ(plan.printers.at(0).description.deviceId.commandSet, "IJL,ZAVI");
+             EXPECT_DOUBLE_EQ(plan.printers.at(0).update.bytesPerSecond, 2097152.0);
          }},
         {"already-in-flush-mode.json",
-         [](const ScenarioSpec& spec) { EXPECT_TRUE(spec.printers.at(0).update.startInFlushMode); }},
+         [](const ScenarioPlan& plan) { EXPECT_TRUE(plan.printers.at(0).update.startInFlushMode); }},
         {"update-mode-2-product-ids.json",
-         [](const ScenarioSpec& spec) {
-             EXPECT_EQ(spec.files.at(0).header.productID, 0x10E0U);
-             EXPECT_EQ(spec.files.at(0).header.printerNames, (std::vector<std::string>{"IJ-500", "IJ-510"}));
-             EXPECT_EQ(spec.printers.at(0).description.device.productID, 0x10E0);
-             EXPECT_EQ(spec.printers.at(0).update.returnProductID, 0x10D6);
+         [](const ScenarioPlan& plan) {
+             EXPECT_EQ(plan.files.at(0).header.productID, 0x10E0U);
+             EXPECT_EQ(plan.files.at(0).header.printerNames, (std::vector<std::string>{"IJ-500", "IJ-510"}));
+             EXPECT_EQ(plan.printers.at(0).description.device.productID, 0x10E0);
+             EXPECT_EQ(plan.printers.at(0).update.returnProductID, 0x10D6);
          }},
         {"unplugged-during-sending.json",
-         [](const ScenarioSpec& spec) {
-             const std::vector<ProtocolFault>& faults = spec.printers.at(0).update.faults;
+         [](const ScenarioPlan& plan) {
+             const std::vector<ProtocolFault>& faults = plan.printers.at(0).update.faults;
              ASSERT_EQ(faults.size(), 1U);
              const auto* unplug = std::get_if<UnplugFault>(&faults[0]);
              ASSERT_NE(unplug, nullptr);
              EXPECT_EQ(unplug->at.romBytes, 409600U);
          }},
         {"write-failure-mode-5.json",
-         [](const ScenarioSpec& spec) {
-             EXPECT_EQ(spec.printers.at(0).update.writeOutcome, WriteOutcome::Failed5);
-             EXPECT_EQ(spec.files.at(0).header.flushTime, 40U);
+         [](const ScenarioPlan& plan) {
+             EXPECT_EQ(plan.printers.at(0).update.writeOutcome, WriteOutcome::Failed5);
+             EXPECT_EQ(plan.files.at(0).header.flushTime, 40U);
          }},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.file);
         const ScenarioReadResult result = readScenarioFile(kScenarios / row.file);
-        ASSERT_TRUE(result.spec.has_value()) << result.error.text();
-        row.check(*result.spec);
+        ASSERT_TRUE(result.plan.has_value()) << result.error.text();
+        row.check(*result.plan);
     }
 }
 
@@ -67,7 +67,7 @@ TEST(ScenarioReader, EveryScenarioFileReads) {
     for (const auto& entry : std::filesystem::directory_iterator(kScenarios)) {
         SCOPED_TRACE(entry.path().filename().string());
         const ScenarioReadResult result = readScenarioFile(entry.path());
-        EXPECT_TRUE(result.spec.has_value()) << result.error.text();
+        EXPECT_TRUE(result.plan.has_value()) << result.error.text();
     }
 }
 
@@ -84,15 +84,15 @@ TEST(ScenarioReader, FillsInDefaultsAndPassesOverOtherSections) {
                  {"kind": "device-id", "status": "stall", "when": {"romBytes": 100}},
                  {"kind": "status", "sta": "A0"}]}}
         ]})");
-    ASSERT_TRUE(result.spec.has_value()) << result.error.text();
-    const ScenarioSpec& spec = *result.spec;
-    ASSERT_EQ(spec.files.size(), 1U);
-    EXPECT_EQ(spec.files[0].header.printerNames, std::vector<std::string>{"IJ-100"});
-    EXPECT_EQ(spec.files[0].header.flushTime, 0U);
-    EXPECT_EQ(spec.files[0].seed, 0U);
-    ASSERT_EQ(spec.printers.size(), 2U);
+    ASSERT_TRUE(result.plan.has_value()) << result.error.text();
+    const ScenarioPlan& plan = *result.plan;
+    ASSERT_EQ(plan.files.size(), 1U);
+    EXPECT_EQ(plan.files[0].header.printerNames, std::vector<std::string>{"IJ-100"});
+    EXPECT_EQ(plan.files[0].header.flushTime, 0U);
+    EXPECT_EQ(plan.files[0].seed, 0U);
+    ASSERT_EQ(plan.printers.size(), 2U);
 
-    const PrinterSpec& first = spec.printers[0];
+    const PrinterPlan& first = plan.printers[0];
     EXPECT_EQ(first.name, "printer 1");
     EXPECT_EQ(first.description.deviceId.text(), PrinterDescription::standard(0x1101).deviceId.text());
     EXPECT_EQ(first.heldByOtherClient, 0U);
@@ -100,7 +100,7 @@ TEST(ScenarioReader, FillsInDefaultsAndPassesOverOtherSections) {
     EXPECT_EQ(first.update.shiftReturn, ShiftReturn::FlushMode);
     EXPECT_TRUE(first.update.faults.empty());
 
-    const PrinterSpec& second = spec.printers[1];
+    const PrinterPlan& second = plan.printers[1];
     EXPECT_EQ(second.name, "second");
     EXPECT_EQ(second.description.deviceId.commandSet, std::nullopt);
     EXPECT_EQ(second.description.deviceId.status, "30");
@@ -121,12 +121,12 @@ TEST(ScenarioReader, WithSeveralDataFilesAPrinterExpectsTheOneItNames) {
         {"name": "a.dat", "version": "1.0A", "productID": 1, "size": 10},
         {"name": "b.dat", "version": "1.0B", "productID": 1, "size": 20}]})";
     const ScenarioReadResult unnamed = readScenarioText("{" + files + R"(, "printers": [{"productID": 1}]})");
-    ASSERT_TRUE(unnamed.spec.has_value()) << unnamed.error.text();
-    EXPECT_EQ(unnamed.spec->printers[0].update.expectedRomBytes, std::nullopt);
+    ASSERT_TRUE(unnamed.plan.has_value()) << unnamed.error.text();
+    EXPECT_EQ(unnamed.plan->printers[0].update.expectedRomBytes, std::nullopt);
     const ScenarioReadResult named = readScenarioText(
         "{" + files + R"(, "printers": [{"productID": 1, "update": {"romDataOf": "b.dat"}}]})");
-    ASSERT_TRUE(named.spec.has_value()) << named.error.text();
-    EXPECT_EQ(named.spec->printers[0].update.expectedRomBytes, 20U);
+    ASSERT_TRUE(named.plan.has_value()) << named.error.text();
+    EXPECT_EQ(named.plan->printers[0].update.expectedRomBytes, 20U);
 }
 
 TEST(ScenarioReader, RefusesTyposAndWrongValuesWithTheirPlace) {
@@ -218,7 +218,7 @@ TEST(ScenarioReader, RefusesTyposAndWrongValuesWithTheirPlace) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         const ScenarioReadResult result = readScenarioText(row.text);
-        ASSERT_FALSE(result.spec.has_value());
+        ASSERT_FALSE(result.plan.has_value());
         EXPECT_EQ(result.error.message, row.message);
         EXPECT_EQ(result.error.position, (JsonPosition{row.line, row.column})) << result.error.text();
     }
@@ -226,7 +226,7 @@ TEST(ScenarioReader, RefusesTyposAndWrongValuesWithTheirPlace) {
 
 TEST(ScenarioReader, AFileThatCannotBeOpenedSaysSo) {
     const ScenarioReadResult result = readScenarioFile(kScenarios / "no-such-scenario.json");
-    ASSERT_FALSE(result.spec.has_value());
+    ASSERT_FALSE(result.plan.has_value());
     EXPECT_EQ(result.error.position, std::nullopt);
     EXPECT_NE(result.error.text().find("no-such-scenario.json"), std::string::npos);
 }

@@ -29,7 +29,7 @@ bool hasStandardShape(const ConfigurationDescription& configuration) {
 
 } // namespace
 
-std::optional<std::string> whyNotPlayable(const PrinterSpec& printer) {
+std::optional<std::string> whyNotPlayable(const PrinterPlan& printer) {
     if (!hasStandardShape(printer.description.configuration)) {
         return "its USB descriptors differ from the printer function's (one interface 0 of class 7/1/2 "
                "with one bulk-out and one bulk-in endpoint)";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/scenario/ScenarioSpec.h"
+#include "sim/scenario/ScenarioPlan.h"
 
 #include <optional>
 #include <string>
@@ -11,6 +11,6 @@ namespace tov::gadget {
 // it can. The function has fixed descriptors (one interface 0, class 7/1/2, one bulk-out and
 // one bulk-in endpoint), and what other programs do to the device happens for real in the
 // guest, not in the model.
-[[nodiscard]] std::optional<std::string> whyNotPlayable(const PrinterSpec& printer);
+[[nodiscard]] std::optional<std::string> whyNotPlayable(const PrinterPlan& printer);
 
 } // namespace tov::gadget

@@ -84,15 +84,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const tov::ScenarioReadResult read = tov::readScenarioFile(options->scenario);
-    if (!read.spec) {
+    if (!read.plan) {
         return fail(options->scenario + ": " + read.error.text());
     }
-    if (read.spec->printers.size() != 1) {
+    if (read.plan->printers.size() != 1) {
         return fail("the scenario must have exactly one printer to play");
     }
-    const tov::PrinterSpec& spec = read.spec->printers.front();
-    if (const auto why = tov::gadget::whyNotPlayable(spec)) {
-        return fail("printer " + spec.name + " cannot be played: " + *why);
+    const tov::PrinterPlan& plan = read.plan->printers.front();
+    if (const auto why = tov::gadget::whyNotPlayable(plan)) {
+        return fail("printer " + plan.name + " cannot be played: " + *why);
     }
     struct sigaction stop {};
     stop.sa_handler = requestStop;
@@ -101,16 +101,16 @@ int main(int argc, char** argv) {
 
     const tov::ScaledClock clock(options->clockFactor);
     tov::VirtualUsbBus bus(clock);
-    const tov::ScenarioPrinter played = tov::attachScenarioPrinters(*read.spec, bus).front();
-    if (!spec.heldByOtherClient) {
+    const tov::ScenarioPrinter played = tov::attachScenarioPrinters(*read.plan, bus).front();
+    if (!plan.heldByOtherClient) {
         // Another program in the guest holds it for real; the model must not refuse us too.
         played.printer->holdByOtherClient(0);
         std::cout << "held-by-other-client: forever" << std::endl;
     }
 
     tov::gadget::ConfigfsPrinterGadget::Settings settings;
-    settings.vendorID = spec.description.device.vendorID;
-    settings.product = spec.description.device.product;
+    settings.vendorID = plan.description.device.vendorID;
+    settings.product = plan.description.device.product;
     settings.controller = options->controller;
     tov::gadget::ConfigfsPrinterGadget device(settings);
     if (!device.create()) {

@@ -9,8 +9,8 @@ namespace tov::romtool {
 
 namespace {
 
-const OptionSpec* findOption(std::span<const OptionSpec> options, std::string_view name) {
-    const auto it = std::ranges::find(options, name, &OptionSpec::name);
+const OptionRule* findOption(std::span<const OptionRule> options, std::string_view name) {
+    const auto it = std::ranges::find(options, name, &OptionRule::name);
     return it == options.end() ? nullptr : &*it;
 }
 
@@ -42,7 +42,7 @@ bool ParsedArguments::has(std::string_view option) const {
 }
 
 std::optional<std::string> parseArguments(std::span<const std::string> arguments,
-                                          std::span<const OptionSpec> options, ParsedArguments& parsed) {
+                                          std::span<const OptionRule> options, ParsedArguments& parsed) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -56,7 +56,7 @@ std::optional<std::string> parseArguments(std::span<const std::string> arguments
         }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const OptionSpec* option = findOption(options, name);
+        const OptionRule* option = findOption(options, name);
         if (option == nullptr) {
             return "unknown option " + name;
         }

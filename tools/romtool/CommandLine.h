@@ -11,7 +11,7 @@
 
 namespace tov::romtool {
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name; // with the leading "--"
     bool takesValue = false;
     bool repeatable = false;
@@ -30,7 +30,7 @@ struct ParsedArguments {
 // Parses "--name value", "--name=value", flags and operands; "--" ends the options. Returns
 // the usage error in words, or none.
 [[nodiscard]] std::optional<std::string> parseArguments(std::span<const std::string> arguments,
-                                                        std::span<const OptionSpec> options,
+                                                        std::span<const OptionRule> options,
                                                         ParsedArguments& parsed);
 
 // A decimal or 0x-prefixed hexadecimal number from minimum to maximum; none with the error in

@@ -11,7 +11,7 @@ namespace tov::romtool {
 
 namespace {
 
-constexpr std::array kOptions{OptionSpec{"--json"}};
+constexpr std::array kOptions{OptionRule{"--json"}};
 
 std::string hex4(std::uint32_t value) {
     std::array<char, 16> text{};

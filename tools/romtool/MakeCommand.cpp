@@ -12,9 +12,9 @@ namespace tov::romtool {
 namespace {
 
 constexpr std::array kOptions{
-    OptionSpec{"--out", true},        OptionSpec{"--version", true},    OptionSpec{"--product-id", true},
-    OptionSpec{"--name", true, true}, OptionSpec{"--flush-time", true}, OptionSpec{"--pd"},
-    OptionSpec{"--data", true},       OptionSpec{"--size", true},       OptionSpec{"--seed", true},
+    OptionRule{"--out", true},        OptionRule{"--version", true},    OptionRule{"--product-id", true},
+    OptionRule{"--name", true, true}, OptionRule{"--flush-time", true}, OptionRule{"--pd"},
+    OptionRule{"--data", true},       OptionRule{"--size", true},       OptionRule{"--seed", true},
 };
 
 constexpr std::uint64_t kMaxUInt32 = std::numeric_limits<std::uint32_t>::max();

@@ -10,7 +10,7 @@ namespace tov::romtool {
 
 namespace {
 
-constexpr std::array kOptions{OptionSpec{"--device-version", true}, OptionSpec{"--json"}};
+constexpr std::array kOptions{OptionRule{"--device-version", true}, OptionRule{"--json"}};
 
 void printText(const DataFolderScan& scan, bool withDevice, std::ostream& out) {
     out << "files:" << (scan.files.empty() ? " none" : "") << '\n';

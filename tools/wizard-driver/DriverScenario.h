@@ -2,7 +2,7 @@
 
 #include "app/SystemVersion.h"
 #include "sim/PrinterState.h"
-#include "sim/scenario/ScenarioSpec.h"
+#include "sim/scenario/ScenarioPlan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +40,7 @@ struct HoldAction {
     std::size_t printer = 0;
 };
 struct WriteFileAction {
-    RomFileSpec file; // written into the data folder, replacing a file of that name
+    RomFilePlan file; // written into the data folder, replacing a file of that name
 };
 using StepAction = std::variant<PressAction, PlugAction, UnplugAction, HoldAction, WriteFileAction>;
 
@@ -110,7 +110,7 @@ struct DriverScenario {
     static constexpr double kDefaultTimeLimitSeconds = 36000.0;
     static constexpr SystemVersion kDefaultSystemVersion{6, 1, 0};
 
-    ScenarioSpec spec;
+    ScenarioPlan plan;
     std::vector<DriverStep> steps;
     Expectations expect;
     double timeLimitSeconds = kDefaultTimeLimitSeconds;

@@ -50,11 +50,11 @@ std::string readProgressState(const JsonValue& value) {
 }
 
 // The printer of the scenario with this name.
-std::size_t readPrinterName(const JsonValue& value, const ScenarioSpec& spec, std::string_view key) {
+std::size_t readPrinterName(const JsonValue& value, const ScenarioPlan& plan, std::string_view key) {
     const std::string name = readText(value, quoted(key));
     std::optional<std::size_t> found;
-    for (std::size_t index = 0; index < spec.printers.size(); ++index) {
-        if (spec.printers[index].name == name) {
+    for (std::size_t index = 0; index < plan.printers.size(); ++index) {
+        if (plan.printers[index].name == name) {
             if (found) {
                 failAt(value, "more than one printer is named \"" + name + "\"");
             }
@@ -68,17 +68,17 @@ std::size_t readPrinterName(const JsonValue& value, const ScenarioSpec& spec, st
 }
 
 // A data file entry, read by the data section's own reader.
-RomFileSpec readFileEntry(const JsonValue& entry) {
+RomFilePlan readFileEntry(const JsonValue& entry) {
     const JsonPosition at = entry.position();
     std::vector<JsonMember> files;
     files.push_back({"files", at, JsonValue::array({entry}, at)});
     std::vector<JsonMember> data;
     data.push_back({"data", at, JsonValue::object(std::move(files), at)});
     const ScenarioReadResult read = readScenario(JsonValue::object(std::move(data), at));
-    if (!read.spec) {
+    if (!read.plan) {
         throw JsonReadError{read.error.position.value_or(at), "\"writeFile\": " + read.error.message};
     }
-    return read.spec->files.front();
+    return read.plan->files.front();
 }
 
 StepCondition readCondition(const JsonValue& value) {
@@ -94,19 +94,19 @@ StepCondition readCondition(const JsonValue& value) {
 }
 
 // One action key of a step.
-StepAction readAction(JsonObjectReader& step, const JsonValue& value, const ScenarioSpec& spec) {
+StepAction readAction(JsonObjectReader& step, const JsonValue& value, const ScenarioPlan& plan) {
     std::vector<StepAction> actions;
     ifPresent(step, "press", [&](const JsonValue& press) {
         actions.emplace_back(PressAction{readName(press, kPressNames, quoted("press")), std::nullopt});
     });
     ifPresent(step, "plug", [&](const JsonValue& name) {
-        actions.emplace_back(PlugAction{readPrinterName(name, spec, "plug")});
+        actions.emplace_back(PlugAction{readPrinterName(name, plan, "plug")});
     });
     ifPresent(step, "unplug", [&](const JsonValue& name) {
-        actions.emplace_back(UnplugAction{readPrinterName(name, spec, "unplug")});
+        actions.emplace_back(UnplugAction{readPrinterName(name, plan, "unplug")});
     });
     ifPresent(step, "hold", [&](const JsonValue& name) {
-        actions.emplace_back(HoldAction{readPrinterName(name, spec, "hold")});
+        actions.emplace_back(HoldAction{readPrinterName(name, plan, "hold")});
     });
     ifPresent(step, "writeFile",
               [&](const JsonValue& entry) { actions.emplace_back(WriteFileAction{readFileEntry(entry)}); });
@@ -117,13 +117,13 @@ StepAction readAction(JsonObjectReader& step, const JsonValue& value, const Scen
     return actions.front();
 }
 
-DriverStep readStep(const JsonValue& value, std::size_t number, const ScenarioSpec& spec) {
+DriverStep readStep(const JsonValue& value, std::size_t number, const ScenarioPlan& plan) {
     if (value.is(JsonValue::Type::String)) {
         return {std::nullopt, 0.0, PressAction{readName(value, kPressNames, "a step"), std::nullopt}};
     }
     JsonObjectReader object(value, "step " + std::to_string(number));
     DriverStep step;
-    step.action = readAction(object, value, spec);
+    step.action = readAction(object, value, plan);
     ifPresent(object, "at", [&](const JsonValue& at) { step.at = readCondition(at); });
     ifPresent(object, "wait",
               [&](const JsonValue& wait) { step.waitSeconds = readSeconds(wait, quoted("wait")); });
@@ -141,7 +141,7 @@ DriverStep readStep(const JsonValue& value, std::size_t number, const ScenarioSp
 // A printer is plugged in by one step at most, and pulled out or held only while it is plugged in.
 void checkPlugOrder(const std::vector<DriverStep>& steps, const std::vector<JsonValue>& values,
                     const DriverScenario& scenario) {
-    std::vector<bool> plugged(scenario.spec.printers.size());
+    std::vector<bool> plugged(scenario.plan.printers.size());
     std::vector<bool> everPlugged(plugged.size());
     for (std::size_t index = 0; index < plugged.size(); ++index) {
         plugged[index] = everPlugged[index] = scenario.pluggedAtStart(index);
@@ -201,7 +201,7 @@ PrinterExpectation readPrinterExpectation(const JsonValue& value, std::size_t nu
     return expectation;
 }
 
-Expectations readExpectations(const JsonValue& value, const ScenarioSpec& spec) {
+Expectations readExpectations(const JsonValue& value, const ScenarioPlan& plan) {
     JsonObjectReader object(value, quoted("expect"));
     Expectations expect;
     ifPresent(object, "end",
@@ -222,9 +222,9 @@ Expectations readExpectations(const JsonValue& value, const ScenarioSpec& spec) 
     });
     ifPresent(object, "printers", [&](const JsonValue& list) {
         const std::vector<JsonValue>& items = readList(list, quoted("printers"));
-        if (items.size() != spec.printers.size()) {
+        if (items.size() != plan.printers.size()) {
             failAt(list, "\"printers\" needs one entry for each of the " +
-                             std::to_string(spec.printers.size()) + " printers of the scenario");
+                             std::to_string(plan.printers.size()) + " printers of the scenario");
         }
         std::vector<PrinterExpectation> printers;
         for (const JsonValue& item : items) {
@@ -249,11 +249,11 @@ std::optional<SystemVersion> readSystemVersion(const JsonValue& value) {
 
 DriverScenario readDocument(const JsonValue& document) {
     ScenarioReadResult printers = readScenario(document);
-    if (!printers.spec) {
+    if (!printers.plan) {
         throw JsonReadError{printers.error.position.value_or(document.position()), printers.error.message};
     }
     DriverScenario scenario;
-    scenario.spec = std::move(*printers.spec);
+    scenario.plan = std::move(*printers.plan);
 
     JsonObjectReader top(document, "the scenario");
     (void)top.has("description");
@@ -262,12 +262,12 @@ DriverScenario readDocument(const JsonValue& document) {
     ifPresent(top, "steps", [&](const JsonValue& list) {
         const std::vector<JsonValue>& items = readList(list, quoted("steps"));
         for (const JsonValue& item : items) {
-            scenario.steps.push_back(readStep(item, scenario.steps.size() + 1, scenario.spec));
+            scenario.steps.push_back(readStep(item, scenario.steps.size() + 1, scenario.plan));
         }
         checkPlugOrder(scenario.steps, items, scenario);
     });
     ifPresent(top, "expect",
-              [&](const JsonValue& expect) { scenario.expect = readExpectations(expect, scenario.spec); });
+              [&](const JsonValue& expect) { scenario.expect = readExpectations(expect, scenario.plan); });
     ifPresent(top, "timeLimit", [&](const JsonValue& limit) {
         scenario.timeLimitSeconds = readSeconds(limit, quoted("timeLimit"));
         if (scenario.timeLimitSeconds <= 0.0) {

@@ -55,9 +55,9 @@ QAction* quitEntry(const QMenuBar& menuBar) {
 }
 
 // The scenario with only the given printer, to plug it in on its own.
-ScenarioSpec withPrinter(const ScenarioSpec& spec, std::size_t printer) {
-    ScenarioSpec one;
-    one.printers.push_back(spec.printers[printer]);
+ScenarioPlan withPrinter(const ScenarioPlan& plan, std::size_t printer) {
+    ScenarioPlan one;
+    one.printers.push_back(plan.printers[printer]);
     return one;
 }
 
@@ -66,7 +66,7 @@ ScenarioSpec withPrinter(const ScenarioSpec& spec, std::size_t printer) {
 ScenarioRun::ScenarioRun(const DriverScenario& scenario, double clockFactor,
                          std::optional<std::filesystem::path> printerRecord, Transcript& transcript)
     : scenario_(scenario), printerRecord_(std::move(printerRecord)), transcript_(transcript),
-      clock_(clockFactor), printers_(scenario.spec.printers.size()),
+      clock_(clockFactor), printers_(scenario.plan.printers.size()),
       usb_(makeUsbPlatform(scenario.platform, bus_)) {
     limitTimer_.setSingleShot(true);
     connect(&limitTimer_, &QTimer::timeout, this, [this] { end(RunEnd::TimeLimit); });
@@ -87,7 +87,7 @@ std::optional<std::string> ScenarioRun::prepare() {
     std::error_code made;
     std::filesystem::create_directories(dataFolder_, made);
     std::string error = made.message();
-    const auto files = made ? std::nullopt : makeScenarioDataFolder(scenario_.spec, dataFolder_, error);
+    const auto files = made ? std::nullopt : makeScenarioDataFolder(scenario_.plan, dataFolder_, error);
     if (!files) {
         return "cannot make the data folder: " + error;
     }
@@ -310,26 +310,26 @@ void ScenarioRun::requestQuit(const std::string& what, const std::function<void(
 }
 
 void ScenarioRun::plug(std::size_t printer) {
-    std::vector<ScenarioPrinter> plugged = attachScenarioPrinters(withPrinter(scenario_.spec, printer), bus_);
+    std::vector<ScenarioPrinter> plugged = attachScenarioPrinters(withPrinter(scenario_.plan, printer), bus_);
     printers_[printer] = std::move(plugged.front());
-    transcript_.line("plug " + inQuotes(scenario_.spec.printers[printer].name));
+    transcript_.line("plug " + inQuotes(scenario_.plan.printers[printer].name));
 }
 
 void ScenarioRun::unplug(std::size_t printer) {
     bus_.detach(printers_[printer]->printer);
-    transcript_.line("unplug " + inQuotes(scenario_.spec.printers[printer].name));
+    transcript_.line("unplug " + inQuotes(scenario_.plan.printers[printer].name));
 }
 
 void ScenarioRun::hold(std::size_t printer) {
     printers_[printer]->printer->holdByOtherClient(std::nullopt);
-    transcript_.line("hold " + inQuotes(scenario_.spec.printers[printer].name));
+    transcript_.line("hold " + inQuotes(scenario_.plan.printers[printer].name));
 }
 
-void ScenarioRun::writeFile(const RomFileSpec& file) {
-    ScenarioSpec spec;
-    spec.files.push_back(file);
+void ScenarioRun::writeFile(const RomFilePlan& file) {
+    ScenarioPlan plan;
+    plan.files.push_back(file);
     std::string error;
-    if (makeScenarioDataFolder(spec, dataFolder_, error)) {
+    if (makeScenarioDataFolder(plan, dataFolder_, error)) {
         transcript_.line("write-file " + inQuotes(file.name) + " rom-data " + std::to_string(file.size) +
                          " bytes");
     } else {
@@ -378,8 +378,8 @@ ScenarioRun::printerOutcomes(const std::optional<std::filesystem::path>& romFile
         // The one printer played outside tells what it received through its record file.
         std::string error;
         const auto played = printerRecord_ ? readPrinterRecordFile(*printerRecord_, error) : std::nullopt;
-        if (played && scenario_.spec.printers.size() == 1) {
-            printers.push_back(printerOutcome(scenario_.spec.printers.front().name, played->record,
+        if (played && scenario_.plan.printers.size() == 1) {
+            printers.push_back(printerOutcome(scenario_.plan.printers.front().name, played->record,
                                               played->productID, romFile));
         } else {
             transcript_.line("printers not watched: " +
@@ -388,7 +388,7 @@ ScenarioRun::printerOutcomes(const std::optional<std::filesystem::path>& romFile
         return printers;
     }
     for (std::size_t index = 0; index < printers_.size(); ++index) {
-        const std::string& name = scenario_.spec.printers[index].name;
+        const std::string& name = scenario_.plan.printers[index].name;
         printers.push_back(printers_[index] ? printerOutcome(name, printers_[index]->protocol->record(),
                                                              printers_[index]->printer->productID(), romFile)
                                             : unpluggedPrinterOutcome(name));

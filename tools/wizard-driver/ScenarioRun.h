@@ -70,7 +70,7 @@ private:
     void plug(std::size_t printer);
     void unplug(std::size_t printer);
     void hold(std::size_t printer);
-    void writeFile(const RomFileSpec& file);
+    void writeFile(const RomFilePlan& file);
     void end(RunEnd end);
     [[nodiscard]] RunOutcome outcome() const;
 

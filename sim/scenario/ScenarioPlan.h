@@ -13,7 +13,7 @@
 namespace tov {
 
 // A ROM data file that a scenario has made in its data folder.
-struct RomFileSpec {
+struct RomFilePlan {
     std::string name; // path below the data folder
     RomHeader header; // its data size is the size below
     std::uint64_t size = 0;
@@ -23,7 +23,7 @@ struct RomFileSpec {
 };
 
 // A virtual printer of a scenario, with its update protocol.
-struct PrinterSpec {
+struct PrinterPlan {
     std::string name;
     PrinterDescription description;
     std::optional<std::vector<std::uint8_t>> deviceIdReply; // raw GET_DEVICE_ID reply
@@ -35,9 +35,9 @@ struct PrinterSpec {
 };
 
 // The printer and data sections of a scenario file.
-struct ScenarioSpec {
-    std::vector<RomFileSpec> files;
-    std::vector<PrinterSpec> printers;
+struct ScenarioPlan {
+    std::vector<RomFilePlan> files;
+    std::vector<PrinterPlan> printers;
 };
 
 } // namespace tov

@@ -112,12 +112,15 @@ template <class Objects> Target resolveInterface(Objects& objects, UsbRef ref, b
     return target;
 }
 
-// The current alternate setting of an interface, looked up in a copy of the description.
-const AlternateSettingDescription* currentSetting(const PrinterDescription& description,
-                                                  const VirtualPrinter& printer, std::uint8_t number) {
+// The current alternate setting of an interface; none while the printer is away.
+std::optional<AlternateSettingDescription> currentSetting(const VirtualPrinter& printer,
+                                                          std::uint8_t number) {
     const std::optional<std::uint8_t> alternate = printer.alternateSetting(number);
+    const PrinterDescription description = printer.description();
     const InterfaceDescription* interface = description.configuration.findInterface(number);
-    return alternate && interface != nullptr ? interface->findAlternateSetting(*alternate) : nullptr;
+    const AlternateSettingDescription* setting =
+        alternate && interface != nullptr ? interface->findAlternateSetting(*alternate) : nullptr;
+    return setting != nullptr ? std::optional(*setting) : std::nullopt;
 }
 
 } // namespace
@@ -503,10 +506,9 @@ UsbReturn SimUsbPlatform::getNumEndpoints(UsbRef interface, std::uint8_t* count)
     if (target.status != kUsbSuccess) {
         return target.status;
     }
-    const PrinterDescription description = target.device->printer->description();
-    const AlternateSettingDescription* setting =
-        currentSetting(description, *target.device->printer, target.interface->number);
-    if (setting == nullptr) {
+    const std::optional<AlternateSettingDescription> setting =
+        currentSetting(*target.device->printer, target.interface->number);
+    if (!setting) {
         return kUsbNoDevice;
     }
     *count = setting->endpointCount();
@@ -533,10 +535,9 @@ UsbReturn SimUsbPlatform::getPipeProperties(UsbRef interface, std::uint8_t pipeR
     if (target.status != kUsbSuccess) {
         return target.status;
     }
-    const PrinterDescription description = target.device->printer->description();
-    const AlternateSettingDescription* setting =
-        currentSetting(description, *target.device->printer, target.interface->number);
-    if (setting == nullptr) {
+    const std::optional<AlternateSettingDescription> setting =
+        currentSetting(*target.device->printer, target.interface->number);
+    if (!setting) {
         return kUsbNoDevice;
     }
     if (pipeRef == 0 || pipeRef > setting->endpoints.size()) {
@@ -635,10 +636,9 @@ UsbReturn SimUsbPlatform::startBulk(UsbRef interface, std::uint8_t pipeRef, bool
     }
     const std::shared_ptr<VirtualPrinter> printer = target.device->printer;
     const SimClientId client = target.device->client;
-    const PrinterDescription description = printer->description();
-    const AlternateSettingDescription* setting =
-        currentSetting(description, *printer, target.interface->number);
-    if (setting == nullptr) {
+    const std::optional<AlternateSettingDescription> setting =
+        currentSetting(*printer, target.interface->number);
+    if (!setting) {
         return kUsbNoDevice;
     }
     if (pipeRef == 0 || pipeRef > setting->endpoints.size()) {

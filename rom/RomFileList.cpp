@@ -143,4 +143,25 @@ std::optional<std::string> firstPathWithIdentifier(const std::vector<std::string
     return std::nullopt;
 }
 
+std::optional<std::vector<std::string>> romFilePaths(const std::filesystem::path& dataFolder) {
+    return listRomFiles(dataFolder).paths;
+}
+
+std::optional<std::string> startupRomPath(const std::filesystem::path& dataFolder) {
+    const std::optional<std::vector<std::string>> paths = romFilePaths(dataFolder);
+    if (!paths || paths->empty()) {
+        return std::nullopt;
+    }
+    return paths->front();
+}
+
+std::optional<std::string> romPathForIdentifier(const std::filesystem::path& dataFolder,
+                                                const std::string& identifier) {
+    const std::optional<std::vector<std::string>> paths = romFilePaths(dataFolder);
+    if (!paths) {
+        return std::nullopt;
+    }
+    return firstPathWithIdentifier(*paths, identifier);
+}
+
 } // namespace tov

@@ -23,6 +23,15 @@ struct RomFileListing {
 // same on every machine. Nothing is cached.
 [[nodiscard]] RomFileListing listRomFiles(const std::filesystem::path& dataFolder);
 
+// The same list without the reason; every call lists the folder afresh.
+[[nodiscard]] std::optional<std::vector<std::string>> romFilePaths(const std::filesystem::path& dataFolder);
+// The first listed path, the start-up file; none when nothing is listed.
+[[nodiscard]] std::optional<std::string> startupRomPath(const std::filesystem::path& dataFolder);
+// The first listed path whose version identifier matches, ignoring case; none when fewer than
+// two files are listed.
+[[nodiscard]] std::optional<std::string> romPathForIdentifier(const std::filesystem::path& dataFolder,
+                                                              const std::string& identifier);
+
 // The text after the last dot of the last path component; empty when it has no dot.
 [[nodiscard]] std::string_view fileExtension(std::string_view path);
 

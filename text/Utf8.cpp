@@ -81,4 +81,11 @@ std::string_view lastCharacter(std::string_view text) {
     return text.substr(text.size() - 1);
 }
 
+std::optional<std::string> versionIdentifier(const std::optional<std::string>& version) {
+    if (!version || version->empty()) {
+        return std::nullopt;
+    }
+    return std::string(lastCharacter(*version));
+}
+
 } // namespace tov

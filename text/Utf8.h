@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tov {
@@ -14,5 +16,9 @@ namespace tov {
 // The last character of a text: its last code point when the text ends in a valid UTF-8
 // sequence, otherwise its last byte. Empty for an empty text.
 [[nodiscard]] std::string_view lastCharacter(std::string_view text);
+
+// The version identifier of a firmware version: its last character; none for an absent or empty
+// version. A printer and a ROM data file are paired by it, ignoring case.
+[[nodiscard]] std::optional<std::string> versionIdentifier(const std::optional<std::string>& version);
 
 } // namespace tov

@@ -5,6 +5,7 @@
 #include "text/HexNumber.h"
 
 #include <exception>
+#include <limits>
 #include <system_error>
 
 namespace tov {
@@ -44,6 +45,12 @@ RomCheckResult checkOpenedFile(const std::string& path, RomReader& editor) {
         return rejected(RomCheckFailure::FileLength,
                         "file length " + std::to_string(length.value_or(0)) +
                             " differs from information size + data size = " + std::to_string(expectedLength));
+    }
+    // Sending works on 32-bit sizes; a larger file would pass here and be refused only after the
+    // printer had been switched into its update mode.
+    if (expectedLength > std::numeric_limits<std::uint32_t>::max()) {
+        return rejected(RomCheckFailure::TooLarge,
+                        "file length " + std::to_string(expectedLength) + " does not fit 32 bits");
     }
     const std::uint64_t expectedInformationSize = romInformationSizeFor(count);
     if (informationSize != expectedInformationSize) {

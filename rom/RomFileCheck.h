@@ -18,6 +18,7 @@ enum class RomCheckFailure {
     DataSize,
     PrinterCount,
     FileLength,
+    TooLarge,
     InformationSize,
     PrinterNames,
 };
@@ -38,7 +39,8 @@ struct RomCheckResult {
 // Checks a ROM data file and reads its header into a model. The checks run in this order and the
 // first failure decides: the file opens and reads without an I/O error; the magic number is
 // 0x2495; the data size is not 0; the printer count is not 0; the file length equals information
-// size + data size (no 32-bit wrap); the information size equals 36 + 32 x printer count (before
+// size + data size (no 32-bit wrap) and fits 32 bits, as sending needs; the information size
+// equals 36 + 32 x printer count (before
 // any name is read, so that a damaged count is never walked); every name slot is valid UTF-8.
 // The version, PD flag, flush time and product ID are not checked; a stored flush time of 0
 // becomes 150 seconds. Only header fields are read, never the whole file. Nothing is thrown.

@@ -3,6 +3,7 @@
 #include "support/RomFixtures.h"
 #include "support/TempFolder.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,25 @@ TEST_F(RomFileCheckTest, EachBrokenHeaderIsRejectedByItsCheck) {
             EXPECT_EQ(result.reason, c.reason);
         }
     }
+}
+
+// Information size 68 and data size 0xFFFFFFFF in a sparse file of exactly that length: the sizes
+// add up, but sending counts in 32 bits and would refuse the file only after the printer had
+// been switched into its update mode.
+TEST_F(RomFileCheckTest, AFileLongerThan32BitsIsRejectedAlthoughItsSizesAddUp) {
+    RomHeader header = testing::sampleHeader(1);
+    header.printerNames = {"Alpha 100"};
+    Bytes bytes = testing::romFileBytes(header);
+    ASSERT_EQ(bytes.size(), 69U);
+    testing::putUInt32(bytes, 8, 0xFFFFFFFF);
+    const auto path = folder_.path() / "huge.dat";
+    testing::writeFile(path, bytes);
+    std::filesystem::resize_file(path, 68 + std::uint64_t{0xFFFFFFFF});
+
+    const RomCheckResult result = checkRomFile(path.string());
+    EXPECT_EQ(result.failure, RomCheckFailure::TooLarge);
+    EXPECT_EQ(result.reason, "file length 4294967363 does not fit 32 bits");
+    EXPECT_EQ(result.model, nullptr);
 }
 
 TEST_F(RomFileCheckTest, APrinterCountThatDoesNotFitIsRejectedBeforeAnyNameIsRead) {

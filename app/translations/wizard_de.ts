@@ -175,7 +175,7 @@ Switch the printer off and on again. For the update, the printer's automatic pow
 Click Finish to close the updater.</source>
         <translation>Die Firmware des Druckers wurde aktualisiert.
 
-Schalten Sie den Drucker aus und wieder ein. Für die Aktualisierung wurden das automatische Ein- und Ausschalten des Druckers abgeschaltet; wenn Sie diese Funktionen nutzen, schalten Sie sie in den Einstellungen des Druckers wieder ein.
+Schalten Sie den Drucker aus und wieder ein. Für die Aktualisierung wurde das automatische Ein- und Ausschalten des Druckers abgeschaltet; wenn Sie diese Funktionen nutzen, schalten Sie sie in den Einstellungen des Druckers wieder ein.
 
 Klicken Sie auf „Fertig“, um das Programm zu schließen.</translation>
     </message>
@@ -196,28 +196,32 @@ Klicken Sie auf „Fertig“, um das Programm zu schließen.</translation>
         <translation>Die Firmware wurde erfolgreich aktualisiert.</translation>
     </message>
     <message id="Error_001">
-        <source>This computer's operating system is too old for the updater, which needs Linux 2.6.32 or later. Update the operating system, then start the updater again.
+        <source>The updater needs Linux 2.6.32 or later, and this computer's operating system is older or its version could not be read.
+
+Update the operating system, then start the updater again.
 
 The updater will now close.</source>
-        <translation>Das Betriebssystem dieses Computers ist für das Programm zu alt; es benötigt Linux 2.6.32 oder neuer. Aktualisieren Sie das Betriebssystem und starten Sie das Programm dann erneut.
+        <translation>Das Programm benötigt Linux 2.6.32 oder neuer. Das Betriebssystem dieses Computers ist älter, oder seine Version konnte nicht ermittelt werden.
+
+Aktualisieren Sie das Betriebssystem und starten Sie das Programm dann erneut.
 
 Das Programm wird jetzt beendet.</translation>
     </message>
     <message id="Error_003">
         <source>No printer that is ready for the update was found.
 
-Check that the printer is switched on, shows no error, and is connected to this computer with a USB cable.
+Check that the printer is switched on, shows no error, and is connected to this computer with a USB cable. If another program is using the printer, for example a print job that is still running or another updater, wait until it has finished or close it.
 
-If it is, your user account may not be allowed to use the printer. The updater's package installs a rule that allows it:
+If the printer is still not found, your user account may not be allowed to use the printer. The updater's package installs a rule that allows it:
 70-printer-firmware-updater.rules
 Make sure that this rule is installed, then unplug the printer's cable and plug it in again.
 
 Then try again.</source>
         <translation>Es wurde kein Drucker gefunden, der für die Aktualisierung bereit ist.
 
-Prüfen Sie, ob der Drucker eingeschaltet ist, keinen Fehler anzeigt und mit einem USB-Kabel an diesen Computer angeschlossen ist.
+Prüfen Sie, ob der Drucker eingeschaltet ist, keinen Fehler anzeigt und mit einem USB-Kabel an diesen Computer angeschlossen ist. Wenn ein anderes Programm den Drucker verwendet, etwa ein Druckauftrag, der noch läuft, oder ein anderes Aktualisierungsprogramm, warten Sie, bis es fertig ist, oder schließen Sie es.
 
-Wenn das der Fall ist, darf Ihr Benutzerkonto den Drucker möglicherweise nicht verwenden. Das Paket des Programms installiert eine Regel, die das erlaubt:
+Wird der Drucker dann immer noch nicht gefunden, darf Ihr Benutzerkonto ihn möglicherweise nicht verwenden. Das Paket des Programms installiert eine Regel, die das erlaubt:
 70-printer-firmware-updater.rules
 Prüfen Sie, ob diese Regel installiert ist, ziehen Sie dann das USB-Kabel des Druckers ab und stecken Sie es wieder ein.
 
@@ -229,15 +233,15 @@ Versuchen Sie es dann erneut.</translation>
 Disconnect all other printers so that only the printer you want to update is connected, then try again.</source>
         <translation>Es ist mehr als ein Drucker dieses Modells angeschlossen.
 
-Trennen Sie alle anderen Drucker, sodass nur der Drucker angeschlossen ist, den Sie aktualisieren möchten, und versuchen Sie es dann erneut.</translation>
+Trennen Sie alle anderen Drucker vom Computer, sodass nur der Drucker angeschlossen ist, den Sie aktualisieren möchten, und versuchen Sie es dann erneut.</translation>
     </message>
     <message id="Error_006">
-        <source>The update could not be carried out because the printer did not respond as expected.
+        <source>The update could not be carried out: the printer did not respond as expected, or the firmware file does not fit it.
 
-Check that the printer is switched on and the USB cable is connected, then start the update again.</source>
-        <translation>Die Aktualisierung konnte nicht durchgeführt werden, weil der Drucker nicht wie erwartet reagiert hat.
+Check that the printer is switched on and connected with the USB cable, switch it off and on again and wait until it is ready. Then start the update again. If this message appears again, download the updater for your printer model again.</source>
+        <translation>Die Aktualisierung konnte nicht durchgeführt werden: Der Drucker hat nicht wie erwartet reagiert, oder die Firmware-Datei passt nicht zu ihm.
 
-Prüfen Sie, ob der Drucker eingeschaltet und das USB-Kabel angeschlossen ist, und starten Sie die Aktualisierung dann erneut.</translation>
+Prüfen Sie, ob der Drucker eingeschaltet und mit dem USB-Kabel angeschlossen ist, schalten Sie ihn aus und wieder ein und warten Sie, bis er bereit ist. Starten Sie die Aktualisierung dann erneut. Erscheint diese Meldung wieder, laden Sie das Programm für Ihr Druckermodell erneut herunter.</translation>
     </message>
     <message id="Error_007">
         <source>No firmware file that fits this printer was found, or the file is damaged.
@@ -264,12 +268,12 @@ Lassen Sie den Drucker angeschlossen. Schalten Sie ihn aus und wieder ein und st
 Das Programm wird jetzt beendet.</translation>
     </message>
     <message id="Error_009">
-        <source>The printer could not finish writing the new firmware.
+        <source>The update could not be finished: the printer could not be reached after it restarted in update mode, or it could not finish writing the new firmware.
 
 Leave the printer connected. Switch it off and on again, then start the updater again to repeat the update. If the printer does not start, contact customer support.
 
 The updater will now close.</source>
-        <translation>Der Drucker konnte das Schreiben der neuen Firmware nicht abschließen.
+        <translation>Die Aktualisierung konnte nicht abgeschlossen werden: Der Drucker war nach dem Neustart im Aktualisierungsmodus nicht erreichbar, oder er konnte das Schreiben der neuen Firmware nicht abschließen.
 
 Lassen Sie den Drucker angeschlossen. Schalten Sie ihn aus und wieder ein und starten Sie das Programm dann erneut, um die Aktualisierung zu wiederholen. Wenn der Drucker nicht startet, wenden Sie sich an den Kundendienst.
 

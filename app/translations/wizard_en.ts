@@ -196,28 +196,32 @@ Click Finish to close the updater.</translation>
         <translation>The firmware update has finished successfully.</translation>
     </message>
     <message id="Error_001">
-        <source>This computer's operating system is too old for the updater, which needs Linux 2.6.32 or later. Update the operating system, then start the updater again.
+        <source>The updater needs Linux 2.6.32 or later, and this computer's operating system is older or its version could not be read.
+
+Update the operating system, then start the updater again.
 
 The updater will now close.</source>
-        <translation>This computer's operating system is too old for the updater, which needs Linux 2.6.32 or later. Update the operating system, then start the updater again.
+        <translation>The updater needs Linux 2.6.32 or later, and this computer's operating system is older or its version could not be read.
+
+Update the operating system, then start the updater again.
 
 The updater will now close.</translation>
     </message>
     <message id="Error_003">
         <source>No printer that is ready for the update was found.
 
-Check that the printer is switched on, shows no error, and is connected to this computer with a USB cable.
+Check that the printer is switched on, shows no error, and is connected to this computer with a USB cable. If another program is using the printer, for example a print job that is still running or another updater, wait until it has finished or close it.
 
-If it is, your user account may not be allowed to use the printer. The updater's package installs a rule that allows it:
+If the printer is still not found, your user account may not be allowed to use the printer. The updater's package installs a rule that allows it:
 70-printer-firmware-updater.rules
 Make sure that this rule is installed, then unplug the printer's cable and plug it in again.
 
 Then try again.</source>
         <translation>No printer that is ready for the update was found.
 
-Check that the printer is switched on, shows no error, and is connected to this computer with a USB cable.
+Check that the printer is switched on, shows no error, and is connected to this computer with a USB cable. If another program is using the printer, for example a print job that is still running or another updater, wait until it has finished or close it.
 
-If it is, your user account may not be allowed to use the printer. The updater's package installs a rule that allows it:
+If the printer is still not found, your user account may not be allowed to use the printer. The updater's package installs a rule that allows it:
 70-printer-firmware-updater.rules
 Make sure that this rule is installed, then unplug the printer's cable and plug it in again.
 
@@ -232,12 +236,12 @@ Disconnect all other printers so that only the printer you want to update is con
 Disconnect all other printers so that only the printer you want to update is connected, then try again.</translation>
     </message>
     <message id="Error_006">
-        <source>The update could not be carried out because the printer did not respond as expected.
+        <source>The update could not be carried out: the printer did not respond as expected, or the firmware file does not fit it.
 
-Check that the printer is switched on and the USB cable is connected, then start the update again.</source>
-        <translation>The update could not be carried out because the printer did not respond as expected.
+Check that the printer is switched on and connected with the USB cable, switch it off and on again and wait until it is ready. Then start the update again. If this message appears again, download the updater for your printer model again.</source>
+        <translation>The update could not be carried out: the printer did not respond as expected, or the firmware file does not fit it.
 
-Check that the printer is switched on and the USB cable is connected, then start the update again.</translation>
+Check that the printer is switched on and connected with the USB cable, switch it off and on again and wait until it is ready. Then start the update again. If this message appears again, download the updater for your printer model again.</translation>
     </message>
     <message id="Error_007">
         <source>No firmware file that fits this printer was found, or the file is damaged.
@@ -264,12 +268,12 @@ Leave the printer connected. Switch it off and on again, then start the updater 
 The updater will now close.</translation>
     </message>
     <message id="Error_009">
-        <source>The printer could not finish writing the new firmware.
+        <source>The update could not be finished: the printer could not be reached after it restarted in update mode, or it could not finish writing the new firmware.
 
 Leave the printer connected. Switch it off and on again, then start the updater again to repeat the update. If the printer does not start, contact customer support.
 
 The updater will now close.</source>
-        <translation>The printer could not finish writing the new firmware.
+        <translation>The update could not be finished: the printer could not be reached after it restarted in update mode, or it could not finish writing the new firmware.
 
 Leave the printer connected. Switch it off and on again, then start the updater again to repeat the update. If the printer does not start, contact customer support.
 

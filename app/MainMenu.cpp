@@ -1,8 +1,8 @@
 #include "app/MainMenu.h"
 
-#include "app/AppController.h"
+#include "app/WizardApp.h"
 #include "app/Localization.h"
-#include "app/MainWindowController.h"
+#include "app/WizardWindow.h"
 #include "app/MenuTags.h"
 
 #include <QAction>
@@ -27,7 +27,7 @@ QAction* addTaggedEntry(QMenu& menu, int tag) {
     return entry;
 }
 
-void showAbout(AppController& app, MainWindowController& window) {
+void showAbout(WizardApp& app, WizardWindow& window) {
     auto* box = new QMessageBox(&window); // deleted when closed
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(localized("MenuBarItemAboutApp").arg(app.applicationName()));
@@ -40,7 +40,7 @@ void showAbout(AppController& app, MainWindowController& window) {
 
 } // namespace
 
-void buildMainMenu(QMenuBar& menuBar, AppController& app, MainWindowController& window) {
+void buildMainMenu(QMenuBar& menuBar, WizardApp& app, WizardWindow& window) {
     QMenu* applicationMenu = addTaggedMenu(menuBar, app.applicationName(), 0);
     QAction* about = addTaggedEntry(*applicationMenu, kMenuTagAbout);
     about->setMenuRole(QAction::AboutRole);
@@ -49,7 +49,7 @@ void buildMainMenu(QMenuBar& menuBar, AppController& app, MainWindowController& 
     QAction* quit = addTaggedEntry(*applicationMenu, kMenuTagQuit);
     quit->setMenuRole(QAction::QuitRole);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QObject::connect(quit, &QAction::triggered, &app, [&app] { app.terminate(); });
+    QObject::connect(quit, &QAction::triggered, &app, [&app] { app.quit(); });
 
     QMenu* windowMenu = addTaggedMenu(menuBar, QString(), kMenuTagWindow);
     QAction* minimize = addTaggedEntry(*windowMenu, kMenuTagMinimize);

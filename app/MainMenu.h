@@ -4,12 +4,12 @@ class QMenuBar;
 
 namespace tov {
 
-class AppController;
-class MainWindowController;
+class WizardApp;
+class WizardWindow;
 
 // Fills the window's menu bar: an application menu (About, Quit with Ctrl+Q) and a Window
 // menu (Minimize, Maximize), each item tagged for the titling. Services, Hide, Show All and
 // Bring All to Front have no use on Linux and are left out.
-void buildMainMenu(QMenuBar& menuBar, AppController& app, MainWindowController& window);
+void buildMainMenu(QMenuBar& menuBar, WizardApp& app, WizardWindow& window);
 
 } // namespace tov

@@ -7,25 +7,25 @@
 
 namespace tov {
 
-class AppController;
+class WizardApp;
 
 // While step 2 changes the printer, keeps the computer awake with the login manager's
 // inhibitor lock and refuses the desktop's end of the session as the quit rule refuses a quit.
-// Made after the application controller's start-up, and let go before the controller.
+// Made after the application has opened its window, and let go before the application.
 class PrinterChangeGuard final : public QObject {
     Q_OBJECT
 
 public:
     // systemBus is where the login manager is asked; a bus that is not connected means no lock.
-    PrinterChangeGuard(AppController& app, QDBusConnection systemBus,
+    PrinterChangeGuard(WizardApp& app, QDBusConnection systemBus,
                        int answerTimeoutMs = SleepInhibitor::kDefaultAnswerTimeoutMs);
 
     [[nodiscard]] const SleepInhibitor& sleepInhibitor() const { return inhibitor_; }
 
 private:
-    void followProgressOfStep2();
+    void followUpdateState();
 
-    AppController& app_;
+    WizardApp& app_;
     SleepInhibitor inhibitor_;
 };
 

@@ -1,6 +1,6 @@
 #include "app/SessionEnd.h"
 
-#include "app/AppController.h"
+#include "app/WizardApp.h"
 
 #include <QSessionManager>
 
@@ -21,8 +21,8 @@ private:
 
 } // namespace
 
-void answerSessionEnd(AppController& app, SessionEndRequest& request) {
-    if (app.applicationShouldTerminate() == AppController::TerminateReply::Now) {
+void answerSessionEnd(WizardApp& app, SessionEndRequest& request) {
+    if (app.mayQuit()) {
         return;
     }
     // A session manager takes a cancel from a client that it let interact; when it does not,
@@ -31,7 +31,7 @@ void answerSessionEnd(AppController& app, SessionEndRequest& request) {
     request.cancel();
 }
 
-void answerSessionEnd(AppController& app, QSessionManager& manager) {
+void answerSessionEnd(WizardApp& app, QSessionManager& manager) {
     QtSessionEndRequest request(manager);
     answerSessionEnd(app, request);
 }

@@ -4,7 +4,7 @@ class QSessionManager;
 
 namespace tov {
 
-class AppController;
+class WizardApp;
 
 // The desktop's request to end the session, as far as the program answers it.
 class SessionEndRequest {
@@ -22,9 +22,9 @@ public:
 
 // Answers the end of the session by the quit rule: while the printer is being changed it is
 // refused as a quit request is (with a beep), otherwise it goes ahead untouched.
-void answerSessionEnd(AppController& app, SessionEndRequest& request);
+void answerSessionEnd(WizardApp& app, SessionEndRequest& request);
 
 // The same answer to Qt's session manager.
-void answerSessionEnd(AppController& app, QSessionManager& manager);
+void answerSessionEnd(WizardApp& app, QSessionManager& manager);
 
 } // namespace tov

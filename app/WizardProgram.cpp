@@ -1,9 +1,9 @@
 #include "app/WizardProgram.h"
 
-#include "app/AppController.h"
 #include "app/Beeper.h"
 #include "app/Localization.h"
-#include "app/MainWindowController.h"
+#include "app/WizardApp.h"
+#include "app/WizardWindow.h"
 #include "app/PrinterChangeGuard.h"
 #include "app/ProgramIdentity.h"
 #include "app/SystemVersion.h"
@@ -16,7 +16,7 @@ namespace tov {
 
 WizardProgram::WizardProgram(int& argc, char** argv, const char* variantNameKey)
     : application_(argc, argv), isVariant_(variantNameKey != nullptr) {
-    // Every way to end the program passes the application controller's quit rule.
+    // Every way to end the program passes the application's quit rule.
     QApplication::setQuitOnLastWindowClosed(false);
     tables_ = std::make_unique<StringTables>(QLocale::system());
     applyProgramIdentity();
@@ -27,19 +27,18 @@ WizardProgram::WizardProgram(int& argc, char** argv, const char* variantNameKey)
 
 WizardProgram::~WizardProgram() = default;
 
-int WizardProgram::run(UsbPlatform& usb, const Clock& clock) {
+int WizardProgram::run(UsbBackend& usb, const Clock& clock) {
     SystemBeeper beeper;
-    AppController controller(WizardEnvironment{usb, clock,
-                                               applicationDataFolder().value_or(std::filesystem::path()),
-                                               beeper, runningKernelVersion()});
+    WizardApp app(WizardEnvironment{usb, clock, applicationDataFolder().value_or(std::filesystem::path()), beeper,
+                                    runningKernelVersion()});
     // Queued: a toolkit that closes its windows on quit asks the quit rule once more, which grants it.
-    QObject::connect(&controller, &AppController::terminating, &application_, &QCoreApplication::quit,
+    QObject::connect(&app, &WizardApp::terminating, &application_, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    controller.awakeFromNib();
+    app.open();
     if (isVariant_) {
-        controller.tovMainWindowController()->setWindowTitle(QGuiApplication::applicationDisplayName());
+        app.window()->setWindowTitle(QGuiApplication::applicationDisplayName());
     }
-    const PrinterChangeGuard guard(controller, QDBusConnection::systemBus());
+    const PrinterChangeGuard guard(app, QDBusConnection::systemBus());
     return QApplication::exec();
 }
 

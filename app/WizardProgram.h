@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/UsbBackend.h"
 #include <QApplication>
 #include <memory>
 
@@ -7,7 +8,7 @@ namespace tov {
 
 class Clock;
 class StringTables;
-class UsbPlatform;
+
 
 // The start-up of the desktop program, shared by the program and its demo: the application
 // with its identity, the string tables of the system's language, and the wizard on the given
@@ -23,7 +24,7 @@ public:
     ~WizardProgram();
 
     // Opens the wizard and runs the application until the program ends; its exit status.
-    int run(UsbPlatform& usb, const Clock& clock);
+    int run(UsbBackend& usb, const Clock& clock);
 
 private:
     QApplication application_;

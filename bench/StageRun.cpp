@@ -1,14 +1,14 @@
 #include "StageRun.h"
 
 #include "BenchPrinter.h"
-#include "app/AppController.h"
 #include "app/Beeper.h"
-#include "app/MainWindowController.h"
-#include "app/ProgressIndicator.h"
+#include "app/PercentBar.h"
 #include "app/SystemVersion.h"
+#include "app/UpdatePage.h"
+#include "app/WizardApp.h"
+#include "app/WizardWindow.h"
 #include "link/Clock.h"
 #include "sim/SimUsbPlatform.h"
-#include "update/UpgradeS2ViewController.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -24,22 +24,22 @@ std::optional<double> runSendingStage(const std::filesystem::path& dataFolder, s
     attachFlushModePrinter(bus, romBytes);
     SimUsbPlatform usb(bus);
     SystemBeeper beeper;
-    AppController app(WizardEnvironment{usb, clock, dataFolder, beeper, SystemVersion{6, 1, 0}});
-    app.awakeFromNib();
-    MainWindowController& window = *app.tovMainWindowController();
-    window.tovNextButton()->click(); // the printer check
-    if (window.tovUpgradeStep() != 2) {
+    WizardApp app(WizardEnvironment{usb, clock, dataFolder, beeper, SystemVersion{6, 1, 0}});
+    app.open();
+    WizardWindow& window = *app.window();
+    window.nextButton()->click(); // the printer check
+    if (window.step() != 2) {
         return std::nullopt;
     }
     // Looked at after every event: with a large image the last blocks no longer change the
     // bar's steps, so no change signal marks the end.
-    const ProgressIndicator* bar = window.tovUpgradeS2ViewController().tovSendIndicator();
+    const PercentBar* bar = window.updatePage().sendBar();
     std::optional<double> sentAt;
     QTimer tick;
     tick.start(std::chrono::milliseconds(10));
     const double start = clock.now();
-    window.tovNextButton()->click(); // Start
-    while (window.sheetAlerts().visibleAlert() == nullptr) {
+    window.nextButton()->click(); // Start
+    while (window.alerts().visibleAlert() == nullptr) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (bar->doubleValue() == 100.0) {
             sentAt = clock.now();
@@ -48,7 +48,7 @@ std::optional<double> runSendingStage(const std::filesystem::path& dataFolder, s
     }
     if (!sentAt) {
         std::fprintf(stderr, "the sending stage ended with the alert: %s\n",
-                     qPrintable(window.sheetAlerts().visibleAlert()->text()));
+                     qPrintable(window.alerts().visibleAlert()->text()));
         return std::nullopt;
     }
     return *sentAt - start;

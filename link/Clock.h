@@ -17,6 +17,12 @@ public:
     virtual void sleepFor(double seconds) const = 0;
     // How long the given seconds of this clock last in real time (for toolkit timers).
     [[nodiscard]] virtual std::chrono::nanoseconds realDuration(double seconds) const = 0;
+
+    // A thread that will sleep and wait on this clock besides the UI thread (an update stage's
+    // worker) is announced before it starts and signs off when it ends, so that a clock that
+    // moves only while every such thread waits knows whom to wait for. Real time needs neither.
+    virtual void beginThread() const {}
+    virtual void endThread() const {}
 };
 
 // Real time.

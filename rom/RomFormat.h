@@ -29,9 +29,10 @@ inline constexpr std::uint64_t kRomProductIDAfterNames = 16;
 // A stored flush time of 0 stands for this many seconds.
 inline constexpr std::uint32_t kRomDefaultFlushTime = 150;
 
-// The two product IDs under which one printer line may show itself (multi-product-ID packaging).
-inline constexpr std::uint32_t kMultiProductID1 = 0x10D6;
-inline constexpr std::uint32_t kMultiProductID2 = 0x10E0;
+// The two product IDs under which one printer line may show itself (multi-product-ID packaging),
+// in the order they are looked for; after the shift such a printer comes back under the first.
+inline constexpr std::uint32_t kFirstMultiProductId = 0x10D6;
+inline constexpr std::uint32_t kSecondMultiProductId = 0x10E0;
 
 // Offset of the first byte behind the name slots for a printer count.
 [[nodiscard]] constexpr std::uint64_t romNamesEnd(std::uint32_t printerCount) {

@@ -27,7 +27,7 @@ RomPackaging packagingOfRomFiles(const std::vector<std::string>& paths) {
     if (paths.size() == 1) {
         RomReader editor(paths.front());
         const std::uint32_t productID = editor.productID();
-        if (productID == kMultiProductID1 || productID == kMultiProductID2) {
+        if (productID == kFirstMultiProductId || productID == kSecondMultiProductId) {
             return RomPackaging::MultiProductID;
         }
     }

@@ -4,14 +4,11 @@
 
 namespace tov {
 
-// The application update modes that step 1 sets.
-inline constexpr std::uint32_t kSingleRomMode = 0;
-inline constexpr std::uint32_t kMultiRomMode = 1;
-inline constexpr std::uint32_t kMultiProductIDMode = 2;
-
-// The two product IDs of a printer that may show either (multi-product-ID mode), in the order
-// they are looked for. After the shift such a printer always comes back under the first.
-inline constexpr std::int32_t kFirstMultiProductID = 0x10D6;
-inline constexpr std::int32_t kSecondMultiProductID = 0x10E0;
+// How the firmware of the data folder is matched to the printer; the printer check sets it.
+enum class UpdateMode : std::uint8_t {
+    SingleRom = 0,      // one ROM data file, for the product ID in its header
+    MultiRom = 1,       // several files, chosen by the printer's version identifier
+    MultiProductId = 2, // one file for a printer that shows either of two product IDs
+};
 
 } // namespace tov

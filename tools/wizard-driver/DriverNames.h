@@ -2,7 +2,7 @@
 
 #include "sim/NameTable.h"
 #include "tools/wizard-driver/DriverScenario.h"
-#include "update/Step2Progress.h"
+#include "update/ProgressState.h"
 
 #include <string_view>
 
@@ -25,15 +25,14 @@ inline constexpr NameTable<RunEnd, 4> kRunEndNames{{
     {RunEnd::TimeLimit, "time-limit"},
 }};
 
-inline constexpr NameTable<std::string_view, 7> kProgressStateNames{{
-    {Step2Progress::Default, Step2Progress::Default},
-    {Step2Progress::Preparation, Step2Progress::Preparation},
-    {Step2Progress::RomSending, Step2Progress::RomSending},
-    {Step2Progress::RomWriting, Step2Progress::RomWriting},
-    {Step2Progress::RomSendingInterruption, Step2Progress::RomSendingInterruption},
-    {Step2Progress::RomWritingInterruption, Step2Progress::RomWritingInterruption},
-    {Step2Progress::RomSuccess, Step2Progress::RomSuccess},
-}};
+// Scenario files name the update's states by their texts.
+inline constexpr NameTable<std::string_view, kProgressStateTexts.size()> kProgressStateNames = [] {
+    NameTable<std::string_view, kProgressStateTexts.size()> names{};
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        names[index] = {kProgressStateTexts[index].second, kProgressStateTexts[index].second};
+    }
+    return names;
+}();
 
 // The titles that may answer the Cancel confirmation.
 inline constexpr std::string_view kConfirmButton = "Button_OK";

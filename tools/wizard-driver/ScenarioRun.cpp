@@ -1,15 +1,14 @@
 #include "tools/wizard-driver/ScenarioRun.h"
 
-#include "app/AppController.h"
-#include "app/MainWindowController.h"
+#include "app/UpdatePage.h"
+#include "app/WizardApp.h"
+#include "app/WizardWindow.h"
 #include "app/MenuTags.h"
 #include "rom/RomFile.h"
 #include "tools/wizard-driver/DriverApplication.h"
 #include "tools/wizard-driver/DriverNames.h"
 #include "tools/wizard-driver/DriverPlatform.h"
 #include "tools/wizard-driver/PrinterRecordFile.h"
-#include "update/Step2Progress.h"
-#include "update/UpgradeS2ViewController.h"
 
 #include <QAction>
 #include <QMenu>
@@ -26,12 +25,6 @@
 namespace tov::driver {
 
 namespace {
-
-// The states in which an update stage is at work.
-bool isRunning(const std::optional<std::string>& state) {
-    return state == Step2Progress::Preparation || state == Step2Progress::RomSending ||
-           state == Step2Progress::RomWriting;
-}
 
 // A toolkit timer's interval for seconds of the clock: at least 1 ms, at most what a timer takes.
 std::chrono::milliseconds timerInterval(const Clock& clock, double seconds) {
@@ -99,13 +92,12 @@ std::optional<std::string> ScenarioRun::prepare() {
 }
 
 RunOutcome ScenarioRun::run(DriverApplication& application) {
-    app_ = std::make_unique<AppController>(
-        WizardEnvironment{*usb_, clock_, dataFolder_, beeper_, scenario_.systemVersion});
-    connect(app_.get(), &AppController::terminating, this, [this] {
+    app_ = std::make_unique<WizardApp>(WizardEnvironment{*usb_, clock_, dataFolder_, beeper_, scenario_.systemVersion});
+    connect(app_.get(), &WizardApp::terminating, this, [this] {
         terminated_ = true;
         transcript_.line("quit granted");
     });
-    app_->awakeFromNib();
+    app_->open();
     observe();
     // Plugged in once the window is up, so that their clocks start with the wizard's first step.
     // On the real USB stack they are played outside the driver.
@@ -132,25 +124,25 @@ RunOutcome ScenarioRun::run(DriverApplication& application) {
     return result;
 }
 
-MainWindowController& ScenarioRun::window() const {
-    return *app_->tovMainWindowController();
+WizardWindow& ScenarioRun::window() const {
+    return *app_->window();
 }
 
 QMessageBox* ScenarioRun::visibleAlert() const {
-    return window().sheetAlerts().visibleAlert();
+    return window().alerts().visibleAlert();
 }
 
 bool ScenarioRun::idle() const {
-    return visibleAlert() == nullptr && window().sheetAlerts().waitingCount() == 0 &&
-           !isRunning(window().tovUpgradeS2ViewController().tovProgressOfStep2());
+    return visibleAlert() == nullptr && window().alerts().waitingCount() == 0 &&
+           !isChangingPrinter(window().updatePage().state());
 }
 
 bool ScenarioRun::momentHasCome(const DriverStep& step) const {
     if (!step.at) {
         return idle();
     }
-    return (!step.at->step || *step.at->step == window().tovUpgradeStep()) &&
-           (!step.at->state || step.at->state == window().tovUpgradeS2ViewController().tovProgressOfStep2());
+    return (!step.at->step || *step.at->step == window().step()) &&
+           (!step.at->state || *step.at->state == progressStateText(window().updatePage().state()));
 }
 
 void ScenarioRun::watch() {
@@ -285,9 +277,9 @@ void ScenarioRun::press(const PressAction& action) {
         requestQuit(name, [this] { window().close(); });
         return;
     }
-    QPushButton* button = action.press == Press::Next   ? window().tovNextButton()
-                          : action.press == Press::Back ? window().tovPreviousButton()
-                                                        : window().tovCancelButton();
+    QPushButton* button = action.press == Press::Next   ? window().nextButton()
+                          : action.press == Press::Back ? window().backButton()
+                                                        : window().cancelButton();
     const std::string title = shownTitle(button->text());
     if (!button->isEnabled()) {
         transcript_.line("press " + name + " " + title + " (disabled)");
@@ -356,15 +348,15 @@ RunOutcome ScenarioRun::outcome() const {
     outcome.end = end_.value_or(RunEnd::Stuck);
     outcome.steps = scenario_.steps.size();
     outcome.stepsRun = nextStep_;
-    outcome.step = window().tovUpgradeStep();
-    outcome.state = window().tovUpgradeS2ViewController().tovProgressOfStep2();
+    outcome.step = window().step();
+    outcome.state = std::string(progressStateText(window().updatePage().state()));
     outcome.lastAlert = lastAlert_;
     if (outcome.step == 3) {
         outcome.completion = shown_->completion;
     }
     outcome.beeps = beeper_.count();
     std::optional<std::filesystem::path> romFile;
-    if (const auto& rom = app_->tovRomModel(); rom != nullptr && rom->path()) {
+    if (const auto& rom = app_->plan().rom; rom != nullptr && rom->path()) {
         romFile = *rom->path();
     }
     outcome.printers = printerOutcomes(romFile);

@@ -21,8 +21,8 @@
 #include <vector>
 
 namespace tov {
-class AppController;
-class MainWindowController;
+class WizardApp;
+class WizardWindow;
 class UsbPlatform;
 } // namespace tov
 
@@ -51,7 +51,7 @@ public:
     [[nodiscard]] RunOutcome run(DriverApplication& application);
 
 private:
-    [[nodiscard]] MainWindowController& window() const;
+    [[nodiscard]] WizardWindow& window() const;
     [[nodiscard]] QMessageBox* visibleAlert() const;
     // No alert, and no update stage at work.
     [[nodiscard]] bool idle() const;
@@ -89,7 +89,7 @@ private:
     QTemporaryDir folder_;
     std::filesystem::path dataFolder_;
     // Last, so that the wizard and its update stages go before the printers and the platform.
-    std::unique_ptr<AppController> app_;
+    std::unique_ptr<WizardApp> app_;
 
     QTimer limitTimer_;
     QTimer waitTimer_;

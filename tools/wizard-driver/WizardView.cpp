@@ -1,10 +1,10 @@
 #include "tools/wizard-driver/WizardView.h"
 
-#include "app/MainWindowController.h"
-#include "app/ProgressIndicator.h"
-#include "app/UpgradeS3ViewController.h"
+#include "app/CompletionPage.h"
+#include "app/PercentBar.h"
+#include "app/UpdatePage.h"
+#include "app/WizardWindow.h"
 #include "tools/wizard-driver/Transcript.h"
-#include "update/UpgradeS2ViewController.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -19,7 +19,7 @@ ButtonView buttonView(const QPushButton& button) {
     return {shownTitle(button.text()), button.isEnabled()};
 }
 
-int wholePercent(const ProgressIndicator& bar) {
+int wholePercent(const PercentBar& bar) {
     return static_cast<int>(std::floor(bar.doubleValue()));
 }
 
@@ -53,20 +53,20 @@ std::string shownTitle(const QString& title) {
     return shown.toStdString();
 }
 
-WizardView viewOf(const MainWindowController& window) {
-    const UpgradeS2ViewController& progress = window.tovUpgradeS2ViewController();
+WizardView viewOf(const WizardWindow& window) {
+    const UpdatePage& page = window.updatePage();
     WizardView view;
-    view.step = window.tovUpgradeStep();
-    view.state = progress.tovProgressOfStep2();
-    view.forward = buttonView(*window.tovNextButton());
-    view.back = buttonView(*window.tovPreviousButton());
-    view.cancel = buttonView(*window.tovCancelButton());
-    view.printerName = progress.tovPrinterNameField()->text().toStdString();
-    view.currentVersion = progress.tovCurrentVersionField()->text().toStdString();
-    view.newVersion = progress.tovNewVersionField()->text().toStdString();
-    view.sendBar = wholePercent(*progress.tovSendIndicator());
-    view.writeBar = wholePercent(*progress.tovWriteIndicator());
-    view.completion = window.tovUpgradeS3ViewController().tovMessageField()->text().toStdString();
+    view.step = window.step();
+    view.state = std::string(progressStateText(page.state()));
+    view.forward = buttonView(*window.nextButton());
+    view.back = buttonView(*window.backButton());
+    view.cancel = buttonView(*window.cancelButton());
+    view.printerName = page.printerNameField()->text().toStdString();
+    view.currentVersion = page.currentVersionField()->text().toStdString();
+    view.newVersion = page.newVersionField()->text().toStdString();
+    view.sendBar = wholePercent(*page.sendBar());
+    view.writeBar = wholePercent(*page.writeBar());
+    view.completion = window.completionPage().messageField()->text().toStdString();
     return view;
 }
 
@@ -84,11 +84,11 @@ std::string barsLine(const WizardView& view) {
     return "bars send=" + std::to_string(view.sendBar) + " write=" + std::to_string(view.writeBar);
 }
 
-AlertView alertViewOf(const MainWindowController& window, const QMessageBox& alert) {
+AlertView alertViewOf(const WizardWindow& window, const QMessageBox& alert) {
     AlertView view;
     view.message = alert.text().toStdString();
-    if (const auto& record = window.tovAlertInfo()) {
-        view.type = static_cast<int>(record->alertType);
+    if (const auto kind = window.shownAlertKind()) {
+        view.type = static_cast<int>(*kind);
     }
     view.style = styleName(alert.icon());
     const QAbstractButton* defaultButton = alert.defaultButton();

@@ -7,7 +7,7 @@
 class QMessageBox;
 
 namespace tov {
-class MainWindowController;
+class WizardWindow;
 }
 
 namespace tov::driver {
@@ -23,7 +23,7 @@ struct ButtonView {
 // tables, so every text is its key.
 struct WizardView {
     long step = 0;
-    std::optional<std::string> state; // the step-2 page's progress state
+    std::optional<std::string> state; // the update's progress state
     ButtonView forward;
     ButtonView back;
     ButtonView cancel;
@@ -38,7 +38,7 @@ struct WizardView {
     std::string completion;
 };
 
-[[nodiscard]] WizardView viewOf(const MainWindowController& window);
+[[nodiscard]] WizardView viewOf(const WizardWindow& window);
 
 // "buttons Button_Next=on Button_Back=off Button_Cancel=on": the forward button, Back, Cancel.
 [[nodiscard]] std::string buttonsLine(const WizardView& view);
@@ -55,7 +55,7 @@ struct AlertView {
     std::optional<std::string> secondButton;
 };
 
-[[nodiscard]] AlertView alertViewOf(const MainWindowController& window, const QMessageBox& alert);
+[[nodiscard]] AlertView alertViewOf(const WizardWindow& window, const QMessageBox& alert);
 // "alert Error_010 type=0 style=warning button=Button_OK second=Button_Cancel".
 [[nodiscard]] std::string alertLine(const AlertView& alert);
 

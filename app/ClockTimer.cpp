@@ -1,0 +1,44 @@
+#include "app/ClockTimer.h"
+
+#include "link/Clock.h"
+
+#include <QObject>
+#include <QTimer>
+#include <algorithm>
+
+namespace tov {
+
+namespace {
+
+// Arms a timer for the time left until the deadline, and again if a timer fired early. Each
+// timer is a child of the receiver, so that the call and what it holds go with the receiver.
+void armUntil(QObject& receiver, const Clock& clock, double deadline, std::function<void()> function) {
+    const double left = deadline - clock.now();
+    if (left <= 0.0) {
+        function();
+        return;
+    }
+    auto* timer = new QTimer(&receiver);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, &receiver,
+                     [timer, &receiver, &clock, deadline, function = std::move(function)]() mutable {
+                         timer->deleteLater();
+                         armUntil(receiver, clock, deadline, std::move(function));
+                     });
+    timer->start(timerInterval(clock, left));
+}
+
+} // namespace
+
+std::chrono::milliseconds timerInterval(const Clock& clock, double seconds) {
+    return std::max(std::chrono::milliseconds(1),
+                    std::chrono::ceil<std::chrono::milliseconds>(clock.realDuration(seconds)));
+}
+
+void runAfterClockSeconds(QObject& receiver, const Clock& clock, double seconds,
+                          std::function<void()> function) {
+    armUntil(receiver, clock, clock.now() + seconds, std::move(function));
+}
+
+} // namespace tov

@@ -1,0 +1,73 @@
+#include "update/FlashWait.h"
+
+#include "link/Clock.h"
+#include "update/UpdateJob.h"
+
+#include <algorithm>
+
+namespace tov {
+
+namespace {
+
+// Each pass of the wait moves the bar.
+constexpr double kPassSeconds = 0.1;
+// The bar stops here until the printer says it has finished.
+constexpr double kWaitingBarCap = 90.0;
+// A poll is made only when more than this has passed since the last one.
+constexpr double kStatusPollSeconds = 4.0;
+constexpr double kPauseAfterFinishSeconds = 1.0;
+constexpr double kFinishStepsPerPercent = 0.5;
+constexpr double kFinishStepPercent = 2.0;
+
+} // namespace
+
+Status waitForFlashWrite(UpdateJob& job, const Clock& clock, std::stop_token stop,
+                         const ShowProgress& showProgress, const std::function<bool()>& finishBar) {
+    const double flushTime = job.rom->flushTime();
+    const double start = clock.now();
+    double lastPoll = start;
+    while (!stop.stop_requested()) {
+        const double elapsed = clock.now() - start;
+        clock.sleepFor(kPassSeconds);
+        // An accepted ROM data file has a flush time; without one the bar stands at the cap.
+        const double percent =
+            flushTime > 0.0 ? std::min(kWaitingBarCap, elapsed / flushTime * 100.0) : kWaitingBarCap;
+        if (!showProgress(static_cast<float>(percent))) {
+            break;
+        }
+        const double now = clock.now();
+        if (now - lastPoll <= kStatusPollSeconds) {
+            continue;
+        }
+        if (!isSuccess(job.link.readDeviceId(job.printer))) {
+            return Status::WriteStatusFailed;
+        }
+        const RomMode romMode = romModeOf(job.printer);
+        if (romMode == RomMode::WritingFinished) {
+            if (!finishBar()) {
+                break;
+            }
+            clock.sleepFor(kPauseAfterFinishSeconds);
+            return Status::Success;
+        }
+        if (romMode == RomMode::FlushFailed || romMode == RomMode::FlushError) {
+            return Status::WriteStatusFailed;
+        }
+        lastPoll = now;
+    }
+    // Given up because the update is going away: nobody hears of it.
+    return Status::WriteStatusFailed;
+}
+
+std::vector<float> finishingSteps(double barValue) {
+    std::vector<float> steps;
+    const auto count = static_cast<int>((100.0 - barValue) * kFinishStepsPerPercent);
+    double value = barValue;
+    for (int step = 1; step <= count; ++step) {
+        value += kFinishStepPercent;
+        steps.push_back(static_cast<float>(step == count ? 100.0 : value));
+    }
+    return steps;
+}
+
+} // namespace tov

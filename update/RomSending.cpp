@@ -1,0 +1,103 @@
+#include "update/RomSending.h"
+
+#include "link/Clock.h"
+#include "rom/RomFormat.h"
+#include "rom/RomReader.h"
+#include "update/UpdateJob.h"
+#include "update/VersionIdentifiers.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tov {
+
+namespace {
+
+constexpr std::uint64_t kBlockSize = 4096;
+// Least time between two status polls while sending.
+constexpr double kStatusPollSeconds = 4.0;
+
+// The ROM data region of a file: from the end of the header to the end of the file.
+struct RomRegion {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+};
+
+// Checks the file once more, as it is now, against the printer it is about to be sent to.
+Status checkRomFile(const UpdateJob& job, RomReader& reader, RomRegion& region) {
+    // A file that can no longer be opened reads as all sizes 0, which would pass as an empty
+    // transfer.
+    if (reader.handle() == nullptr) {
+        return Status::RomDataUnfit;
+    }
+    const std::uint32_t fileSize = reader.romSize();
+    const std::uint32_t informationSize = reader.romInformationSize();
+    const std::uint32_t dataSize = reader.romDataSize();
+    const std::uint32_t fileProductId = reader.productID();
+    const std::uint32_t productId = job.productId.value_or(0);
+
+    // No ROM data at all would leave the printer waiting for it for ever.
+    const bool sizesFit =
+        dataSize != 0 && std::uint64_t{fileSize} == std::uint64_t{informationSize} + std::uint64_t{dataSize};
+    region = {informationSize, dataSize};
+    if (productId != fileProductId) {
+        const bool otherIdOfSamePrinter =
+            job.mode == UpdateMode::MultiProductId && productId == kFirstMultiProductId;
+        return otherIdOfSamePrinter && sizesFit ? Status::Success : Status::RomDataUnfit;
+    }
+    if (!sizesFit) {
+        return Status::RomDataUnfit;
+    }
+    if (job.mode == UpdateMode::MultiRom && !versionIdentifiersMatch(job.printer, *job.rom)) {
+        return Status::PrinterStateRefused;
+    }
+    return Status::Success;
+}
+
+Status sendRegion(UpdateJob& job, RomReader& reader, const RomRegion& region, const Clock& clock,
+                  std::stop_token stop, const ShowProgress& showProgress) {
+    // One buffer for the whole transfer.
+    std::array<std::uint8_t, kBlockSize> buffer{};
+    const std::uint64_t end = region.offset + region.size;
+    std::uint64_t offset = region.offset;
+    double lastPoll = clock.now();
+    while (!stop.stop_requested()) {
+        const double now = clock.now();
+        if (now - lastPoll >= kStatusPollSeconds) {
+            // A flush-mode failure of kind 5 stops the transfer; kind 6 does not.
+            if (!isSuccess(job.link.readDeviceId(job.printer)) || romModeOf(job.printer) == RomMode::FlushFailed) {
+                break;
+            }
+            lastPoll = now;
+        }
+        // Never past the region, even if the file has grown meanwhile.
+        const auto block = reader.readAt(offset, static_cast<long>(std::min(kBlockSize, end - offset)));
+        if (!block || block->empty()) {
+            break;
+        }
+        std::ranges::copy(*block, buffer.begin());
+        if (!isSuccess(job.link.send(std::span(buffer).first(block->size())))) {
+            break;
+        }
+        offset += block->size();
+        const auto percent = static_cast<float>(static_cast<double>(offset - region.offset) /
+                                                static_cast<double>(region.size) * 100.0);
+        if (!showProgress(percent)) {
+            break;
+        }
+    }
+    return offset == end ? Status::Success : Status::TransferFailed;
+}
+
+} // namespace
+
+Status sendRomData(UpdateJob& job, const Clock& clock, std::stop_token stop, const ShowProgress& showProgress) {
+    RomReader reader(job.rom->path().value_or(std::string()));
+    RomRegion region;
+    if (const Status checked = checkRomFile(job, reader, region); !isSuccess(checked)) {
+        return checked;
+    }
+    return sendRegion(job, reader, region, clock, stop, showProgress);
+}
+
+} // namespace tov

@@ -1,7 +1,8 @@
 #include "Clock.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 namespace tov {
 
@@ -18,14 +19,22 @@ std::chrono::nanoseconds toNanoseconds(double seconds) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
 }
 
+// Sleeps for the real time unless a stop is requested first.
+void sleepUnlessStopped(std::chrono::nanoseconds duration, std::stop_token stop) {
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_lock lock(mutex);
+    (void)stopped.wait_for(lock, stop, duration, [] { return false; });
+}
+
 } // namespace
 
 double RealClock::now() const {
     return secondsSince(start_);
 }
 
-void RealClock::sleepFor(double seconds) const {
-    std::this_thread::sleep_for(realDuration(seconds));
+void RealClock::sleepFor(double seconds, std::stop_token stop) const {
+    sleepUnlessStopped(realDuration(seconds), std::move(stop));
 }
 
 std::chrono::nanoseconds RealClock::realDuration(double seconds) const {
@@ -42,8 +51,8 @@ double ScaledClock::now() const {
     return secondsSince(start_) * factor_;
 }
 
-void ScaledClock::sleepFor(double seconds) const {
-    std::this_thread::sleep_for(realDuration(seconds));
+void ScaledClock::sleepFor(double seconds, std::stop_token stop) const {
+    sleepUnlessStopped(realDuration(seconds), std::move(stop));
 }
 
 std::chrono::nanoseconds ScaledClock::realDuration(double seconds) const {

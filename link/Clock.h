@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <stop_token>
 
 namespace tov {
 
@@ -13,8 +14,10 @@ public:
 
     // Seconds since an arbitrary start, on this clock.
     [[nodiscard]] virtual double now() const = 0;
-    // Blocks the calling thread for the given number of seconds of this clock.
-    virtual void sleepFor(double seconds) const = 0;
+    // Blocks the calling thread for the given number of seconds of this clock, or until a stop is
+    // requested.
+    virtual void sleepFor(double seconds, std::stop_token stop) const = 0;
+    void sleepFor(double seconds) const { sleepFor(seconds, std::stop_token()); }
     // How long the given seconds of this clock last in real time (for toolkit timers).
     [[nodiscard]] virtual std::chrono::nanoseconds realDuration(double seconds) const = 0;
 
@@ -28,8 +31,10 @@ public:
 // Real time.
 class RealClock final : public Clock {
 public:
+    using Clock::sleepFor;
+
     [[nodiscard]] double now() const override;
-    void sleepFor(double seconds) const override;
+    void sleepFor(double seconds, std::stop_token stop) const override;
     [[nodiscard]] std::chrono::nanoseconds realDuration(double seconds) const override;
 
 private:
@@ -39,10 +44,12 @@ private:
 // Real time sped up by a factor: with 1000, a 5-second wait takes 5 ms.
 class ScaledClock final : public Clock {
 public:
+    using Clock::sleepFor;
+
     explicit ScaledClock(double factor);
 
     [[nodiscard]] double now() const override;
-    void sleepFor(double seconds) const override;
+    void sleepFor(double seconds, std::stop_token stop) const override;
     [[nodiscard]] std::chrono::nanoseconds realDuration(double seconds) const override;
     [[nodiscard]] double factor() const { return factor_; }
 

@@ -28,7 +28,7 @@ Status waitForFlashWrite(UpdateJob& job, const Clock& clock, std::stop_token sto
     double lastPoll = start;
     while (!stop.stop_requested()) {
         const double elapsed = clock.now() - start;
-        clock.sleepFor(kPassSeconds);
+        clock.sleepFor(kPassSeconds, stop);
         // An accepted ROM data file has a flush time; without one the bar stands at the cap.
         const double percent =
             flushTime > 0.0 ? std::min(kWaitingBarCap, elapsed / flushTime * 100.0) : kWaitingBarCap;
@@ -47,7 +47,7 @@ Status waitForFlashWrite(UpdateJob& job, const Clock& clock, std::stop_token sto
             if (!finishBar()) {
                 break;
             }
-            clock.sleepFor(kPauseAfterFinishSeconds);
+            clock.sleepFor(kPauseAfterFinishSeconds, stop);
             return Status::Success;
         }
         if (romMode == RomMode::FlushFailed || romMode == RomMode::FlushError) {

@@ -29,7 +29,7 @@ Status readPrinterOnce(UpdateJob& job, std::uint32_t productId) {
 
 Status waitWhileBusy(UpdateJob& job, std::uint32_t productId, const Clock& clock, std::stop_token stop) {
     while (!stop.stop_requested()) {
-        clock.sleepFor(kBusyPollSeconds);
+        clock.sleepFor(kBusyPollSeconds, stop);
         if (const Status read = readPrinterOnce(job, productId); !isSuccess(read)) {
             return read;
         }
@@ -42,7 +42,7 @@ Status waitWhileBusy(UpdateJob& job, std::uint32_t productId, const Clock& clock
 
 Status waitForFlushMode(UpdateJob& job, std::uint32_t productId, const Clock& clock, std::stop_token stop) {
     for (int attempt = 0; attempt < kFlushModeAttempts && !stop.stop_requested(); ++attempt) {
-        clock.sleepFor(kFlushModePollSeconds);
+        clock.sleepFor(kFlushModePollSeconds, stop);
         // The printer is a new device on the bus each time it comes back; a failed look only
         // leads to the next one.
         if (isSuccess(readPrinterOnce(job, productId)) && romModeOf(job.printer) == RomMode::Flush) {

@@ -1,148 +1,152 @@
-#include "StageFixture.h"
-#include "app/Localization.h"
-#include "rom/RomFile.h"
-#include "update/Step2Progress.h"
-#include "update/UpgradeS2ViewController.h"
+#include "UpdateFixture.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
 namespace tov {
 namespace {
 
-using namespace Step2Progress;
-
 // The write bar's values while the printer writes, and the finishing run to 100.
 struct WriteBarParts {
-    std::vector<double> waiting;
-    std::vector<double> finishing;
+    std::vector<BarValue> waiting;
+    std::vector<BarValue> finishing;
 };
 
-// The finishing run is the final 100 and the steps of exactly 2 before it.
-WriteBarParts splitWriteBar(const std::vector<BarValue>& values) {
+WriteBarParts splitWriteBar(const UpdateRecorder& seen) {
     WriteBarParts parts;
-    std::size_t start = values.empty() ? 0 : values.size() - 1;
-    while (start >= 2 && std::fabs(values[start - 1].value - values[start - 2].value - 2.0) < 1e-4) {
-        --start;
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        (i < start ? parts.waiting : parts.finishing).push_back(values[i].value);
-    }
+    parts.finishing = seen.writeBarDrawnNow;
+    parts.waiting.assign(seen.writeBar.begin(),
+                         seen.writeBar.end() - static_cast<std::ptrdiff_t>(seen.writeBarDrawnNow.size()));
     return parts;
 }
 
-class FlashWaitTest : public StageFixture {};
+std::vector<double> valuesOf(const std::vector<BarValue>& bar) {
+    std::vector<double> values;
+    for (const BarValue& value : bar) {
+        values.push_back(value.value);
+    }
+    return values;
+}
+
+class FlashWaitTest : public UpdateFixture {};
 
 TEST_F(FlashWaitTest, TheBarFollowsTheFlushTimeUpTo90AndRunsUpTo100WhenThePrinterIsDone) {
-    writeRom("fw.dat", kProductID, kRomVersion, kDataSize, 20);
+    writeRom("fw.dat", kProductId, kRomVersion, kDataSize, 20);
     FirmwareUpdateSettings settings = updateSettings();
     settings.writeSeconds = 40.0;
     attachUpdatingPrinter(settings);
     passStepOne();
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), Status::Success);
-    const WriteBarParts parts = splitWriteBar(seen.writeBar);
+    EXPECT_EQ(endStatus(), Status::Success);
+    const WriteBarParts parts = splitWriteBar(*seen);
     ASSERT_FALSE(parts.waiting.empty());
-    EXPECT_TRUE(std::ranges::is_sorted(parts.waiting));
-    EXPECT_EQ(parts.waiting.back(), 90.0) << "20 s of flush time passed long before the printer finished";
-    EXPECT_LE(*std::ranges::max_element(parts.waiting), 90.0);
-    EXPECT_EQ(parts.finishing, (std::vector<double>{92.0, 94.0, 96.0, 98.0, 100.0}));
-    // Each value is the share of the 20 s flush time that had passed since the wait began.
-    const std::optional<double> writing = seen.timeOf(RomWriting);
+    const std::optional<double> writing = seen->timeOf(ProgressState::RomWriting);
     ASSERT_TRUE(writing);
-    const double waitBegan = *writing;
-    for (const BarValue& value : seen.writeBar) {
-        if (value.value <= 90.0) {
-            EXPECT_LE(value.value, (value.seconds - waitBegan) / 20.0 * 100.0 + 1e-3);
+    // A pass every 0.1 s; each shows the share of the 20 s flush time that had passed when the
+    // pass began, up to 90.
+    for (std::size_t pass = 0; pass < parts.waiting.size(); ++pass) {
+        const double began = 0.1 * static_cast<double>(pass);
+        EXPECT_NEAR(parts.waiting[pass].seconds - *writing, began + 0.1, 1e-6) << "pass " << pass;
+        EXPECT_NEAR(parts.waiting[pass].value, std::min(90.0, began / 20.0 * 100.0), 1e-3) << "pass " << pass;
+    }
+    EXPECT_EQ(parts.waiting.back().value, 90.0);
+    EXPECT_EQ(valuesOf(parts.finishing), (std::vector<double>{92.0, 94.0, 96.0, 98.0, 100.0}));
+    // The finishing steps are 0.02 s apart, and the end comes 1 s after the last one.
+    for (std::size_t step = 1; step < parts.finishing.size(); ++step) {
+        EXPECT_NEAR(parts.finishing[step].seconds - parts.finishing[step - 1].seconds, 0.02, 1e-9);
+    }
+    const std::optional<double> success = seen->timeOf(ProgressState::RomSuccess);
+    ASSERT_TRUE(success);
+    EXPECT_NEAR(*success - parts.finishing.back().seconds, 0.02 + 1.0, 1e-9);
+}
+
+TEST_F(FlashWaitTest, ThePrinterIsPolledEveryFourSecondsAndItsFinishSeenAtTheNextPoll) {
+    writeRom("fw.dat");
+    FirmwareUpdateSettings settings = updateSettings();
+    settings.writeSeconds = 30.0;
+    attachUpdatingPrinter(settings);
+    passStepOne();
+    runUpdate();
+
+    EXPECT_EQ(endStatus(), Status::Success);
+    const std::optional<double> writing = seen->timeOf(ProgressState::RomWriting);
+    ASSERT_TRUE(writing);
+    std::vector<double> polls;
+    for (const DeviceIdRead& read : protocol->deviceIdReads()) {
+        if (read.seconds > *writing) {
+            polls.push_back(read.seconds - *writing);
         }
     }
-    // The end is reported a second after the bar reached 100.
-    const auto success = seen.timeOf(RomSuccess);
-    ASSERT_TRUE(success);
-    EXPECT_GE(*success - seen.writeBar.back().seconds, 1.0);
+    // A poll comes with the first pass after more than 4 s since the last: every 41 passes.
+    ASSERT_FALSE(polls.empty());
+    for (std::size_t poll = 0; poll < polls.size(); ++poll) {
+        EXPECT_NEAR(polls[poll], 4.1 * static_cast<double>(poll + 1), 1e-6) << "poll " << poll;
+    }
+    // The printer finished 30 s after the data was in, which is before writing began by the
+    // 5 s pause: the first poll after that sees it.
+    const double finished = 30.0 - 5.0;
+    EXPECT_GE(polls.back(), finished);
+    EXPECT_LT(polls[polls.size() - 2], finished);
 }
 
 TEST_F(FlashWaitTest, AnEarlyFinishRunsTheBarUpFromWhereItStoodInStepsOfTwo) {
-    writeRom("fw.dat", kProductID, kRomVersion, kDataSize, 1000);
+    writeRom("fw.dat", kProductId, kRomVersion, kDataSize, 1000);
     FirmwareUpdateSettings settings = updateSettings();
     settings.writeSeconds = 6.0;
     attachUpdatingPrinter(settings);
     passStepOne();
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), Status::Success);
-    const WriteBarParts parts = splitWriteBar(seen.writeBar);
+    EXPECT_EQ(endStatus(), Status::Success);
+    const WriteBarParts parts = splitWriteBar(*seen);
     ASSERT_FALSE(parts.waiting.empty());
-    const double from = parts.waiting.back();
+    const double from = parts.waiting.back().value;
     EXPECT_LT(from, 90.0) << "the printer finished long before the 1000 s flush time was up";
     const auto steps = static_cast<std::size_t>((100.0 - from) * 0.5);
     ASSERT_EQ(parts.finishing.size(), steps);
     for (std::size_t step = 0; step + 1 < steps; ++step) {
-        EXPECT_NEAR(parts.finishing[step], from + 2.0 * static_cast<double>(step + 1), 1e-4);
+        EXPECT_NEAR(parts.finishing[step].value, from + 2.0 * static_cast<double>(step + 1), 1e-4);
     }
-    EXPECT_EQ(parts.finishing.back(), 100.0);
+    EXPECT_EQ(parts.finishing.back().value, 100.0);
 }
 
 TEST_F(FlashWaitTest, WithoutAFlushTimeTheBarStandsAtTheCap) {
     writeRom("fw.dat");
     attachUpdatingPrinter();
     passStepOne();
-    app->tovRomModel()->setFlushTime(0);
+    auto rom = std::make_shared<RomFile>(*plan.rom);
+    rom->setFlushTime(0);
+    plan.rom = rom;
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), Status::Success);
-    ASSERT_FALSE(seen.writeBar.empty());
-    EXPECT_EQ(seen.writeBar.front().value, 90.0);
-    EXPECT_EQ(splitWriteBar(seen.writeBar).waiting, std::vector<double>{90.0});
+    EXPECT_EQ(endStatus(), Status::Success);
+    const std::vector<double> waiting = valuesOf(splitWriteBar(*seen).waiting);
+    ASSERT_FALSE(waiting.empty());
+    EXPECT_TRUE(std::ranges::all_of(waiting, [](double value) { return value == 90.0; }));
 }
 
-TEST_F(FlashWaitTest, TheMessageBlinksWhileThePrinterWritesAndStopsAfterwards) {
+TEST_F(FlashWaitTest, TheMessageBlinksEveryHalfSecondWhileThePrinterWritesAndStopsAfterwards) {
     writeRom("fw.dat");
     attachUpdatingPrinter();
     passStepOne();
-    struct Tick {
-        QString text;
-        long countBefore;
-    };
-    std::vector<Tick> ticks;
-    std::optional<QString> messageWhenWritingBegan;
-    long count = 0;
-    QObject::connect(&page(), &UpgradeS2ViewController::progressOfStep2Changed, &page(), [&] {
-        if (state() != RomWriting) {
-            return;
-        }
-        messageWhenWritingBegan = page().tovMessageField()->text();
-        // Once the page has started its timer: after its own handler, which was connected first.
-        QMetaObject::invokeMethod(
-            &page(),
-            [&] {
-                count = page().tovAnimationCount();
-                QObject::connect(page().tovWritingTimer(), &QTimer::timeout, &page(), [&] {
-                    ticks.push_back({page().tovMessageField()->text(), count});
-                    count = page().tovAnimationCount();
-                });
-            },
-            Qt::QueuedConnection);
-    });
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), Status::Success);
-    EXPECT_EQ(messageWhenWritingBegan, localized("Step2_Text_003"));
-    ASSERT_GE(ticks.size(), 4U) << "30 s of writing";
-    for (const Tick& tick : ticks) {
-        EXPECT_EQ(tick.text, tick.countBefore % 2 == 0 ? localized("Step2_Text_004") : QString());
+    EXPECT_EQ(endStatus(), Status::Success);
+    const std::optional<double> writing = seen->timeOf(ProgressState::RomWriting);
+    ASSERT_TRUE(writing);
+    ASSERT_GE(seen->blinks.size(), 40U) << "25 s of writing";
+    for (std::size_t tick = 0; tick < seen->blinks.size(); ++tick) {
+        SCOPED_TRACE(tick);
+        // Shown on the first tick, half a second after writing began, then blank, and so on.
+        EXPECT_EQ(seen->blinks[tick].shown, tick % 2 == 0);
+        EXPECT_NEAR(seen->blinks[tick].seconds - *writing, 0.5 * static_cast<double>(tick + 1), 1e-9);
     }
-    for (std::size_t i = 1; i < ticks.size(); ++i) {
-        EXPECT_EQ(ticks[i].countBefore, (ticks[i - 1].countBefore + 1) % 10);
-    }
-    EXPECT_EQ(page().tovWritingTimer(), nullptr);
+    EXPECT_LE(seen->blinks.back().seconds, seen->endedAt);
+    EXPECT_EQ(host.activeTimerCount(), 0U) << "the blinking goes on after the update";
 }
 
-TEST_F(FlashWaitTest, FailuresWhileWritingEndTheProgram) {
+TEST_F(FlashWaitTest, FailuresWhileWritingInterruptTheUpdate) {
     const struct {
         const char* what;
         WriteOutcome outcome;
@@ -151,10 +155,8 @@ TEST_F(FlashWaitTest, FailuresWhileWritingEndTheProgram) {
         {"writing failed, ROM mode 5", WriteOutcome::Failed5, std::nullopt},
         {"writing failed, ROM mode 6", WriteOutcome::Failed6, std::nullopt},
         {"status unreadable", WriteOutcome::Finished,
-         DeviceIdFault{.from = FaultTrigger::after(PrinterState::Writing, 5.0),
-                       .status = SimStatus::Timeout}},
-        {"unplugged", WriteOutcome::Finished,
-         UnplugFault{.at = FaultTrigger::after(PrinterState::Writing, 5.0)}},
+         DeviceIdFault{.from = FaultTrigger::after(PrinterState::Writing, 5.0), .status = SimStatus::Timeout}},
+        {"unplugged", WriteOutcome::Finished, UnplugFault{.at = FaultTrigger::after(PrinterState::Writing, 5.0)}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -168,19 +170,13 @@ TEST_F(FlashWaitTest, FailuresWhileWritingEndTheProgram) {
         passStepOne();
         runUpdate();
 
-        EXPECT_EQ(handedOverStatus(), Status::WriteStatusFailed);
-        EXPECT_EQ(state(), RomWritingInterruption);
+        EXPECT_EQ(endStatus(), Status::WriteStatusFailed);
+        EXPECT_EQ(update->state(), ProgressState::RomWritingInterruption);
+        EXPECT_EQ(seen->stateSequence().back(), ProgressState::RomWritingInterruption);
         EXPECT_EQ(protocol->record().romBytes, kDataSize);
-        EXPECT_EQ(page().tovWritingTimer(), nullptr);
-        EXPECT_FALSE(window().tovNextButton()->isEnabled());
+        EXPECT_EQ(host.activeTimerCount(), 0U);
         expectNothingHeld();
-        expectAlert("Error_009");
-        pressAlertDefault();
-        EXPECT_EQ(terminations->count(), 1);
-
-        TearDown();
-        bus.detach(printer);
-        seen = {};
+        startOver();
     }
 }
 

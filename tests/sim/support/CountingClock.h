@@ -13,14 +13,16 @@ class CountingClock final : public Clock {
 public:
     explicit CountingClock(double factor) : clock_(factor) {}
 
+    using Clock::sleepFor;
+
     [[nodiscard]] double now() const override { return clock_.now(); }
-    void sleepFor(double seconds) const override {
+    void sleepFor(double seconds, std::stop_token stop) const override {
         {
             const std::lock_guard lock(mutex_);
             ++sleeps_;
             sleptSeconds_ += seconds;
         }
-        clock_.sleepFor(seconds);
+        clock_.sleepFor(seconds, std::move(stop));
     }
     [[nodiscard]] std::chrono::nanoseconds realDuration(double seconds) const override {
         return clock_.realDuration(seconds);

@@ -1,0 +1,147 @@
+#include "UpdateFixture.h"
+
+#include "rom/RomDataSource.h"
+#include "rom/RomFileCheck.h"
+#include "rom/RomFileList.h"
+#include "rom/RomFileWriter.h"
+#include "sim/Sha256.h"
+#include "update/PrinterCheck.h"
+
+#include <algorithm>
+
+namespace tov {
+
+namespace {
+
+constexpr std::uint64_t kRomDataSeed = 7;
+
+} // namespace
+
+std::vector<ProgressState> UpdateRecorder::stateSequence() const {
+    std::vector<ProgressState> sequence;
+    for (const StateSeen& state : states) {
+        sequence.push_back(state.state);
+    }
+    return sequence;
+}
+
+std::optional<double> UpdateRecorder::timeOf(ProgressState state) const {
+    const auto found = std::ranges::find(states, state, &StateSeen::state);
+    return found == states.end() ? std::nullopt : std::optional(found->seconds);
+}
+
+void UpdateRecorder::progressStateChanged(ProgressState state) {
+    states.push_back({state, clock_.now()});
+}
+
+void UpdateRecorder::sendBarMoved(float percent) {
+    sendBar.push_back({percent, clock_.now()});
+}
+
+void UpdateRecorder::writeBarMoved(float percent, bool drawNow) {
+    writeBar.push_back({percent, clock_.now()});
+    if (drawNow) {
+        writeBarDrawnNow.push_back({percent, clock_.now()});
+    }
+}
+
+void UpdateRecorder::writingMessageBlinked(bool shown) {
+    blinks.push_back({shown, clock_.now()});
+}
+
+void UpdateRecorder::printerRead(const DeviceId& printer) {
+    printersRead.push_back(printer);
+}
+
+void UpdateRecorder::updateEnded(const UpdateOutcome& ended) {
+    EXPECT_FALSE(outcome.has_value()) << "an update ended twice";
+    outcome = ended;
+    endedAt = clock_.now();
+}
+
+std::filesystem::path UpdateFixture::romPath(const std::string& name) const {
+    return dataFolder.path() / name;
+}
+
+std::filesystem::path UpdateFixture::writeRom(const std::string& name, std::uint32_t productId,
+                                              const std::string& version, std::uint32_t dataSize,
+                                              std::uint32_t flushTime) {
+    const std::filesystem::path path = romPath(name);
+    std::filesystem::create_directories(path.parent_path());
+    RomHeader header;
+    header.printerNames = {"Inkjet 500"};
+    header.version = version;
+    header.flushTime = flushTime;
+    header.productID = productId;
+    SeededRomData data(dataSize, kRomDataSeed);
+    const RomWriteResult result = writeRomFile(path.string(), header, data);
+    EXPECT_TRUE(result.written) << result.reason;
+    return path;
+}
+
+std::string UpdateFixture::romDataDigest(std::uint32_t dataSize) {
+    std::vector<std::uint8_t> bytes(dataSize);
+    SeededRomData data(dataSize, kRomDataSeed);
+    std::string error;
+    EXPECT_TRUE(data.read(bytes, error)) << error;
+    Sha256 digest;
+    digest.update(bytes);
+    return Sha256::hex(digest.digest());
+}
+
+FirmwareUpdateSettings UpdateFixture::updateSettings(std::uint32_t expectedRomBytes) {
+    FirmwareUpdateSettings settings;
+    settings.returnAfterSeconds = 10.0;
+    settings.expectedRomBytes = expectedRomBytes;
+    settings.writeSeconds = 30.0;
+    return settings;
+}
+
+void UpdateFixture::attachUpdatingPrinter(FirmwareUpdateSettings settings, const PrinterSetup& setup) {
+    PrinterDescription description = PrinterDescription::standard(setup.productId);
+    description.deviceId.model = "Inkjet 500";
+    description.deviceId.version = setup.version;
+    description.deviceId.commandSet = setup.zavi ? "IJL,ZAVI" : "IJL";
+    protocol = std::make_shared<ObservedProtocol>(std::move(settings));
+    printer = bus.attach(std::move(description));
+    printer->setProtocol(protocol);
+}
+
+void UpdateFixture::passStepOne() {
+    plan.rom = romModelWithRomPath(startupRomPath(dataFolder.path()));
+    ASSERT_NE(plan.rom, nullptr) << "no valid ROM data file";
+    const Status checked = checkPrinter(plan, usb, clock, dataFolder.path());
+    ASSERT_EQ(checked, Status::Success) << "the printer check failed";
+}
+
+void UpdateFixture::runUpdate(const std::function<void()>& eachPass) {
+    update->start(plan);
+    (void)host.runUntil([this] { return seen->outcome.has_value(); }, eachPass);
+}
+
+void UpdateFixture::startOver() {
+    update.reset();
+    seen = std::make_unique<UpdateRecorder>(clock);
+    update = std::make_unique<FirmwareUpdate>(host, *seen, usb, clock);
+    plan = {};
+    if (printer != nullptr) {
+        bus.detach(printer);
+    }
+    printer.reset();
+    protocol.reset();
+}
+
+void UpdateFixture::expectNothingHeld() const {
+    EXPECT_EQ(usb.liveReferences(), 0U);
+    for (const std::shared_ptr<VirtualPrinter>& attached : bus.printers()) {
+        EXPECT_EQ(attached->clientCount(), 0U);
+        EXPECT_TRUE(attached->claimedInterfaces().empty());
+    }
+}
+
+Status UpdateFixture::endStatus() const {
+    EXPECT_TRUE(seen->outcome.has_value()) << "the update never ended";
+    return seen->outcome ? seen->outcome->status : Status::Success;
+}
+
+} // namespace tov

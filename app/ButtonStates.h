@@ -26,9 +26,4 @@ struct ButtonStates {
     return {true, false, false};
 }
 
-// The program may end except while step 2 is changing the printer.
-[[nodiscard]] constexpr bool quitAllowed(int step, ProgressState state) {
-    return step != 2 || !isChangingPrinter(state);
-}
-
 } // namespace tov

@@ -4,6 +4,7 @@
 #include "app/PercentBar.h"
 #include "ui_UpdatePage.h"
 
+#include <QEvent>
 #include <algorithm>
 #include <initializer_list>
 
@@ -76,7 +77,7 @@ void UpdatePage::startUpdate() {
 }
 
 void UpdatePage::refresh() {
-    const ProgressState state = update_.state();
+    const ProgressState state = state_;
     if (const char* key = messageKey(state)) {
         if (const auto text = localizedIfPresent(key)) {
             ui_->messageField->setText(*text);
@@ -97,6 +98,7 @@ void UpdatePage::refresh() {
 }
 
 void UpdatePage::progressStateChanged(ProgressState state) {
+    state_ = state;
     refresh();
     emit stateChanged(state);
 }
@@ -129,6 +131,13 @@ void UpdatePage::updateEnded(const UpdateOutcome& outcome) {
 void UpdatePage::resizeEvent(QResizeEvent* event) {
     WizardPage::resizeEvent(event);
     layOutCaptions();
+}
+
+void UpdatePage::changeEvent(QEvent* event) {
+    WizardPage::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        layOutCaptions();
+    }
 }
 
 void UpdatePage::layOutCaptions() {

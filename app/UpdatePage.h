@@ -21,8 +21,9 @@ class Clock;
 class PercentBar;
 
 // Step 2: the printer, its current and new firmware versions, the send and write bars and the
-// message line; Start runs the firmware update that it shows. Main thread only.
-class UpdatePage final : public WizardPage, private UpdateObserver {
+// message line; Start runs the firmware update that it shows, as the update's observer. Main
+// thread only.
+class UpdatePage final : public WizardPage, public UpdateObserver {
     Q_OBJECT
 
 public:
@@ -31,7 +32,8 @@ public:
     UpdatePage(UpdatePlan& plan, UsbBackend& usb, const Clock& clock, QWidget* parent = nullptr);
     ~UpdatePage() override;
 
-    [[nodiscard]] ProgressState state() const { return update_.state(); }
+    // The update's state as it last told the page.
+    [[nodiscard]] ProgressState state() const { return state_; }
     // Start: switches the printer into its update mode, sends the ROM data and waits while the
     // printer writes them; ends in updateEnded. Only from the Default state.
     void startUpdate();
@@ -58,16 +60,21 @@ signals:
     // The update has ended (its final state is set), or could not start.
     void finished(const tov::UpdateOutcome& outcome);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
+public:
+    // What the update tells the page.
     void progressStateChanged(ProgressState state) override;
     void sendBarMoved(float percent) override;
     void writeBarMoved(float percent, bool drawNow) override;
     void writingMessageBlinked(bool shown) override;
     void printerRead(const DeviceId& printer) override;
     void updateEnded(const UpdateOutcome& outcome) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    // The captions follow a change of the string tables.
+    void changeEvent(QEvent* event) override;
+
+private:
 
     // Gives the captions their texts and lines them up.
     void layOutCaptions();
@@ -76,6 +83,7 @@ private:
 
     std::unique_ptr<Ui::UpdatePage> ui_;
     UpdatePlan& plan_;
+    ProgressState state_ = ProgressState::Default;
     // Where the description puts the value fields and the bars.
     int valueColumnX_ = 0;
     int barColumnX_ = 0;

@@ -154,10 +154,10 @@ void WizardWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool WizardWindow::eventFilter(QObject* watched, QEvent* event) {
-    // The second click of a double-click lands on the button that the first one retitled (Next
-    // becomes Start): it is swallowed, so that the user sees the new page before acting on it.
-    if (watched == ui_->nextButton && isMouseClickEvent(event) && sinceStepChange_.isValid() &&
-        sinceStepChange_.elapsed() < QApplication::doubleClickInterval()) {
+    // The second click of a double-click on Next (or of Back, then Next) lands on the button that
+    // the first one retitled, Start: it is swallowed, so that the user sees the new page first.
+    if (watched == ui_->nextButton && isMouseClickEvent(event) && step_ == clickedToStep_ &&
+        sinceClickedToStep_.elapsed() < QApplication::doubleClickInterval()) {
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -183,10 +183,12 @@ void WizardWindow::showStep(int step) {
         chosen->show();
     }
     currentPage_ = chosen;
-    if (step != step_) {
-        sinceStepChange_.start();
-    }
     step_ = step;
+}
+
+void WizardWindow::noteClickedToStep() {
+    clickedToStep_ = step_;
+    sinceClickedToStep_.start();
 }
 
 void WizardWindow::setUpStepAttributes() {
@@ -257,6 +259,7 @@ void WizardWindow::goForward() {
         }
         if (isSuccess(status)) {
             showStep(2);
+            noteClickedToStep();
             updatePage_->refresh();
         } else {
             showAlert(status, 1);
@@ -270,7 +273,11 @@ void WizardWindow::goForward() {
 }
 
 void WizardWindow::goBack() {
+    const int before = step_;
     showStep(std::max(1, step_ - 1));
+    if (step_ != before) {
+        noteClickedToStep();
+    }
     currentPage_->refresh();
     refresh();
 }

@@ -90,6 +90,8 @@ protected:
 private:
     // Puts the step's page into the page area and makes the step current; shows nothing.
     void showStep(int step);
+    // A click of Next or Back brought the step.
+    void noteClickedToStep();
     void setUpStepAttributes();
     void titleButtons();
     void writeStepList();
@@ -113,9 +115,10 @@ private:
     TextAttribute currentText_;
     TextAttribute otherText_;
     bool hasBeenShown_ = false;
-    // Since the last change of step: the second click of a double-click must not act on the page
-    // that the first one brought.
-    QElapsedTimer sinceStepChange_;
+    // The step that a click brought last, and since when: the second click of a double-click must
+    // not act on that page.
+    int clickedToStep_ = 0;
+    QElapsedTimer sinceClickedToStep_;
 };
 
 } // namespace tov

@@ -1,7 +1,6 @@
 #include "WizardFixture.h"
 #include "app/Localization.h"
-#include "update/Step2Progress.h"
-#include "update/UpgradeS2ViewController.h"
+#include "app/UpdatePage.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -20,34 +19,34 @@ protected:
 TEST_F(AlertsTest, WhatEachTypeDoesAfterItsButton) {
     const struct {
         const char* what;
-        std::function<void(MainWindowController&)> show;
-        AlertType type;
+        std::function<void(WizardWindow&)> show;
+        AlertKind kind;
         bool pressSecond;
         bool ends;
     } rows[] = {
-        {"notice", [](MainWindowController& w) { w.tov_showAlertWithErr(Status::PrinterNotFound, 1); },
-         AlertType::Notice, false, false},
-        {"fatal", [](MainWindowController& w) { w.tov_showAlertWithErr(Status::UnsupportedSystem, 1); },
-         AlertType::Fatal, false, true},
-        {"Cancel confirmed", [](MainWindowController& w) { w.cancelButtonDidClicked(); },
-         AlertType::CancelConfirmation, false, true},
-        {"Cancel taken back", [](MainWindowController& w) { w.cancelButtonDidClicked(); },
-         AlertType::CancelConfirmation, true, false},
+        {"notice", [](WizardWindow& w) { w.showAlert(Status::PrinterNotFound, 1); },
+         AlertKind::Notice, false, false},
+        {"fatal", [](WizardWindow& w) { w.showAlert(Status::UnsupportedSystem, 1); },
+         AlertKind::Fatal, false, true},
+        {"Cancel confirmed", [](WizardWindow& w) { w.cancel(); },
+         AlertKind::CancelConfirmation, false, true},
+        {"Cancel taken back", [](WizardWindow& w) { w.cancel(); },
+         AlertKind::CancelConfirmation, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         start();
         row.show(window());
-        ASSERT_TRUE(window().tovAlertInfo().has_value());
-        EXPECT_EQ(window().tovAlertInfo()->alertType, row.type);
+        ASSERT_TRUE(window().shownAlertKind().has_value());
+        EXPECT_EQ(window().shownAlertKind(), row.kind);
         if (row.pressSecond) {
             pressAlertSecond();
         } else {
             pressAlertDefault();
         }
-        EXPECT_FALSE(window().tovAlertInfo().has_value());
+        EXPECT_FALSE(window().shownAlertKind().has_value());
         EXPECT_EQ(terminations->count(), row.ends ? 1 : 0);
-        EXPECT_EQ(window().isVisible(), !(row.ends && row.type == AlertType::CancelConfirmation));
+        EXPECT_EQ(window().isVisible(), !(row.ends && row.kind == AlertKind::CancelConfirmation));
         EXPECT_EQ(beeper.count, 0);
         TearDown();
     }
@@ -55,7 +54,7 @@ TEST_F(AlertsTest, WhatEachTypeDoesAfterItsButton) {
 
 TEST_F(AlertsTest, CancelAsksWithOkAndCancel) {
     start();
-    window().cancelButtonDidClicked();
+    window().cancel();
     expectAlert("Error_010");
     ASSERT_EQ(alert()->buttons().size(), 2);
     EXPECT_EQ(alert()->defaultButton()->text(), localized("Button_OK"));
@@ -65,14 +64,14 @@ TEST_F(AlertsTest, CancelAsksWithOkAndCancel) {
 
 TEST_F(AlertsTest, StepOneAlertsCarryTheirOwnOkAndLaterOnesTheToolkits) {
     start();
-    window().tov_showAlertWithErr(Status::SeveralPrinters, 1);
+    window().showAlert(Status::SeveralPrinters, 1);
     expectAlert("Error_004");
     EXPECT_EQ(alert()->button(QMessageBox::Ok), nullptr);
     EXPECT_EQ(alert()->defaultButton()->text(), localized("Button_OK"));
     pressAlertDefault();
 
-    window().tovUpgradeS2ViewController().setTovProgressOfStep2(Step2Progress::RomSendingInterruption);
-    window().tov_showAlertWithErr(Status::TransferFailed, 2);
+    enterState(ProgressState::RomSendingInterruption);
+    window().showAlert(Status::TransferFailed, 2);
     expectAlert("Error_008");
     EXPECT_EQ(alert()->defaultButton(), alert()->button(QMessageBox::Ok));
     EXPECT_EQ(alert()->icon(), QMessageBox::Critical);
@@ -80,14 +79,14 @@ TEST_F(AlertsTest, StepOneAlertsCarryTheirOwnOkAndLaterOnesTheToolkits) {
 
 TEST_F(AlertsTest, AnAlertWaitingBehindAnotherKeepsItsOwnType) {
     start();
-    window().tov_showAlertWithErr(Status::PrinterNotFound, 1);
-    window().tov_showAlertWithErr(Status::RomDataUnfit, 1);
+    window().showAlert(Status::PrinterNotFound, 1);
+    window().showAlert(Status::RomDataUnfit, 1);
     expectAlert("Error_003");
-    EXPECT_EQ(window().tovAlertInfo()->alertType, AlertType::Notice);
+    EXPECT_EQ(window().shownAlertKind(), AlertKind::Notice);
     pressAlertDefault();
     EXPECT_EQ(terminations->count(), 0);
     expectAlert("Error_007");
-    EXPECT_EQ(window().tovAlertInfo()->alertType, AlertType::Fatal);
+    EXPECT_EQ(window().shownAlertKind(), AlertKind::Fatal);
     pressAlertDefault();
     EXPECT_EQ(terminations->count(), 1);
     EXPECT_EQ(alert(), nullptr);
@@ -115,14 +114,14 @@ TEST_F(AlertsTest, StartUpTestsReportMissingRomDataAndAnOldSystem) {
         start();
         for (const char* key : row.alerts) {
             expectAlert(key);
-            EXPECT_EQ(window().tovAlertInfo()->alertType, AlertType::Fatal);
+            EXPECT_EQ(window().shownAlertKind(), AlertKind::Fatal);
             EXPECT_EQ(alert()->defaultButton()->text(), localized("Button_OK"));
             // The program ends on the first; the second may still be waiting.
             alert()->defaultButton()->click();
         }
         EXPECT_EQ(alert(), nullptr);
         EXPECT_EQ(terminations->count(), static_cast<qsizetype>(row.alerts.size()));
-        EXPECT_EQ(app->tovRomModel() != nullptr, row.romData);
+        EXPECT_EQ(app->plan().rom != nullptr, row.romData);
         TearDown();
         if (!row.romData) {
             writeRomFile(kRomFile, 0x1234, "1.20A");
@@ -132,13 +131,16 @@ TEST_F(AlertsTest, StartUpTestsReportMissingRomDataAndAnOldSystem) {
 
 TEST_F(AlertsTest, ReturnPressesCancel) {
     start();
-    for (const long step : {1L, 2L, 3L}) {
+    for (const int step : {1, 2, 3}) {
         SCOPED_TRACE(testing::Message() << "step " << step);
+        if (step == 2) {
+            goToStepTwo();
+        } else if (step == 3) {
+            goToStepThree();
+        }
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-        window().setTovUpgradeStep(step);
-        window().updateUI();
-        window().tovNextButton()->setFocus();
+        window().nextButton()->setFocus();
         QTest::keyClick(&window(), Qt::Key_Return);
         QTest::qWait(0);
         serveEvents();

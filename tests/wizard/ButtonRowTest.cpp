@@ -1,8 +1,7 @@
 #include "TextOverride.h"
 #include "WizardFixture.h"
 #include "app/ButtonLayout.h"
-#include "update/Step2Progress.h"
-#include "update/UpgradeS2ViewController.h"
+#include "app/UpdatePage.h"
 
 #include <QPushButton>
 
@@ -16,8 +15,17 @@ int rightEdge(const QWidget* widget) {
 class ButtonRowTest : public WizardFixture {
 protected:
     void SetUp() override {
-        writeRomFile("fw.dat", 0x1234, "1.10A");
+        writeRomFile("fw.dat", 0x1234, "1.20A");
         start();
+        (void)attachPrinter(0x1234, "10", "1.10A");
+    }
+
+    // Through the printer check to step 2, or back to step 1, as a user does.
+    void goTo(int step) const {
+        if (step != window().step()) {
+            (step == 2 ? window().nextButton() : window().backButton())->click();
+        }
+        ASSERT_EQ(window().step(), step);
     }
 };
 
@@ -33,27 +41,28 @@ TEST_F(ButtonRowTest, ForwardKeepsItsRightEdgeBackFollowsCancelOnlyWidens) {
         {"every title wide", "Cancel and close this window", "Back to the printer check",
          "Continue with the next step", "Start the firmware update now"},
     };
-    QPushButton* cancel = window().tovCancelButton();
-    QPushButton* back = window().tovPreviousButton();
-    QPushButton* forward = window().tovNextButton();
+    QPushButton* cancel = window().cancelButton();
+    QPushButton* back = window().backButton();
+    QPushButton* forward = window().nextButton();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const TextOverride texts({{"Button_Cancel", row.cancel},
                                   {"Button_Back", row.back},
                                   {"Button_Next", row.next},
                                   {"Button_Start", row.start}});
-        window().setTovUpgradeStep(1);
-        window().updateUI();
-        const int forwardRight = rightEdge(forward);
+        goTo(1);
+        window().refresh();
+        // Measured from the row's right edge: the window may grow with the page it shows.
+        const auto rowRight = [forward] { return forward->parentWidget()->width(); };
+        const int forwardInset = rowRight() - rightEdge(forward);
         const int gap = forward->x() - rightEdge(back);
         const int cancelX = cancel->x();
 
-        for (const long step : {2L, 1L, 2L}) {
+        for (const int step : {2, 1, 2}) {
             SCOPED_TRACE(testing::Message() << "step " << step);
-            window().setTovUpgradeStep(step);
-            window().updateUI();
+            goTo(step);
             EXPECT_EQ(forward->text(), step == 1 ? row.next : row.start);
-            EXPECT_EQ(rightEdge(forward), forwardRight);
+            EXPECT_EQ(rowRight() - rightEdge(forward), forwardInset);
             EXPECT_EQ(forward->x() - rightEdge(back), gap);
             EXPECT_EQ(cancel->x(), cancelX);
             for (QPushButton* button : {cancel, back, forward}) {
@@ -63,17 +72,20 @@ TEST_F(ButtonRowTest, ForwardKeepsItsRightEdgeBackFollowsCancelOnlyWidens) {
             }
             // The row keeps room for all three.
             EXPECT_LT(rightEdge(cancel), back->x());
-            EXPECT_LE(rightEdge(forward), window().tovNextButton()->parentWidget()->width());
+            EXPECT_LE(rightEdge(forward), window().nextButton()->parentWidget()->width());
         }
     }
 }
 
 TEST_F(ButtonRowTest, ButtonsAreNeverHidden) {
-    for (const long step : {1L, 2L, 3L}) {
-        window().setTovUpgradeStep(step);
-        window().updateUI();
+    for (const int step : {1, 2, 3}) {
+        if (step == 2) {
+            goTo(2);
+        } else if (step == 3) {
+            goToStepThree();
+        }
         for (QPushButton* button :
-             {window().tovCancelButton(), window().tovPreviousButton(), window().tovNextButton()}) {
+             {window().cancelButton(), window().backButton(), window().nextButton()}) {
             EXPECT_TRUE(button->isVisible()) << "step " << step;
         }
     }

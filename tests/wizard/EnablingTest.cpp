@@ -1,18 +1,48 @@
 #include "WizardFixture.h"
+#include "app/ButtonStates.h"
+#include "app/CompletionPage.h"
 #include "app/Localization.h"
-#include "app/UpgradeS3ViewController.h"
-#include "link/DeviceId.h"
-#include "rom/RomFile.h"
-#include "update/Step2Progress.h"
-#include "update/UpgradeS1ViewController.h"
-#include "update/UpgradeS2ViewController.h"
+#include "app/PrinterCheckPage.h"
+#include "app/UpdatePage.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace tov {
 namespace {
+
+TEST(ButtonStates, FollowStepStateAndVersionGate) {
+    using enum ProgressState;
+    const struct {
+        int step;
+        ProgressState state;
+        bool heldBack;
+        ButtonStates buttons; // forward, back, cancel
+    } rows[] = {
+        {1, Default, false, {true, false, true}},
+        {1, RomSending, true, {true, false, true}},
+        {2, Default, false, {true, true, true}},
+        {2, Default, true, {false, true, true}},
+        {2, Preparation, false, {false, false, false}},
+        {2, RomSending, false, {false, false, false}},
+        {2, RomWriting, false, {false, false, false}},
+        {2, RomSendingInterruption, false, {false, false, false}},
+        {2, RomWritingInterruption, false, {false, false, false}},
+        {2, RomSuccess, false, {false, false, false}},
+        {3, Default, false, {true, false, false}},
+        {3, RomSuccess, true, {true, false, false}},
+        {0, Default, false, {true, false, false}},
+        {5, Default, false, {true, false, false}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "step " << row.step << ", " << progressStateText(row.state)
+                                        << (row.heldBack ? ", held back" : ""));
+        EXPECT_EQ(buttonStatesFor(row.step, row.state, row.heldBack), row.buttons);
+    }
+}
 
 class EnablingTest : public WizardFixture {
 protected:
@@ -21,124 +51,117 @@ protected:
         start();
     }
 
-    // A printer in normal mode with the given firmware; none for no device model.
-    void setPrinter(std::optional<std::string> version) const {
-        if (!version) {
-            app->setTovDeviceModel(nullptr);
-            return;
-        }
-        auto device = std::make_shared<DeviceId>();
-        device->setVersion(std::move(version));
-        device->setIsNormalMode(true);
-        app->setTovDeviceModel(device);
+    void expectButtons(bool forward, bool back, bool cancel, const char* forwardKey) const {
+        EXPECT_EQ(window().nextButton()->isEnabled(), forward);
+        EXPECT_EQ(window().backButton()->isEnabled(), back);
+        EXPECT_EQ(window().cancelButton()->isEnabled(), cancel);
+        EXPECT_EQ(window().nextButton()->text(), localized(forwardKey));
     }
 };
 
-TEST_F(EnablingTest, ButtonsFollowStepStateAndVersionGate) {
-    using namespace Step2Progress;
-    const std::optional<std::string_view> none;
+TEST_F(EnablingTest, TheWindowsButtonsFollowTheUpdateAndTheVersionGate) {
+    expectButtons(true, false, true, "Button_Next");
     const struct {
-        long step;
-        std::optional<std::string_view> state;
-        std::optional<std::string> printerVersion; // against ROM data 1.20A
-        bool cancel, back, forward;
-        const char* forwardKey;
-    } rows[] = {
-        {1, Default, "1.10A", true, false, true, "Button_Next"},
-        {1, RomSending, "1.30A", true, false, true, "Button_Next"},
-        {2, Default, std::nullopt, true, true, true, "Button_Start"},
-        {2, Default, "1.10A", true, true, true, "Button_Start"},
-        {2, Default, "1.20A", true, true, false, "Button_Start"},
-        {2, Default, "1.30A", true, true, false, "Button_Start"},
-        {2, Preparation, "1.10A", false, false, false, "Button_Start"},
-        {2, RomSending, "1.10A", false, false, false, "Button_Start"},
-        {2, RomWriting, "1.10A", false, false, false, "Button_Start"},
-        {2, RomSendingInterruption, "1.10A", false, false, false, "Button_Start"},
-        {2, RomWritingInterruption, "1.10A", false, false, false, "Button_Start"},
-        {2, RomSuccess, "1.10A", false, false, false, "Button_Start"},
-        {2, none, "1.10A", false, false, false, "Button_Start"},
-        {3, Default, "1.10A", false, false, true, "Button_End"},
-        {0, Default, "1.10A", false, false, true, "Button_End"},
-        {5, Default, "1.10A", false, false, true, "Button_End"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message()
-                     << "step " << row.step << ", state " << std::string(row.state.value_or("(none)"))
-                     << ", printer " << row.printerVersion.value_or("(none)"));
-        setPrinter(row.printerVersion);
-        window().tovUpgradeS2ViewController().setTovProgressOfStep2(row.state);
-        window().setTovUpgradeStep(row.step);
-        window().updateUI();
-        EXPECT_EQ(window().tovCancelButton()->isEnabled(), row.cancel);
-        EXPECT_EQ(window().tovPreviousButton()->isEnabled(), row.back);
-        EXPECT_EQ(window().tovNextButton()->isEnabled(), row.forward);
-        EXPECT_EQ(window().tovNextButton()->text(), localized(row.forwardKey));
+        const char* printerVersion; // against ROM data 1.20A
+        bool start;
+    } printers[] = {{"1.10A", true}, {"1.20A", false}, {"1.30A", false}};
+    for (const auto& printer : printers) {
+        SCOPED_TRACE(printer.printerVersion);
+        goToStepTwo(printer.printerVersion);
+        expectButtons(printer.start, true, true, "Button_Start");
+        window().backButton()->click();
+        TearDown();
+        start();
     }
+    goToStepTwo("1.10A");
+    using enum ProgressState;
+    for (const ProgressState state :
+         {Preparation, RomSending, RomWriting, RomSendingInterruption, RomWritingInterruption, RomSuccess}) {
+        SCOPED_TRACE(progressStateText(state));
+        enterState(state);
+        expectButtons(false, false, false, "Button_Start");
+    }
+    enterState(Default);
+    expectButtons(true, true, true, "Button_Start");
+    goToStepThree();
+    expectButtons(true, false, false, "Button_End");
 }
 
 TEST_F(EnablingTest, TheCurrentStepIsBlackAndTheOthersGray) {
     const auto colorOf = [](const QWidget* widget) { return widget->palette().color(QPalette::WindowText); };
-    for (const long current : {1L, 2L, 3L}) {
-        window().setTovUpgradeStep(current);
-        window().updateUI();
+    for (const int current : {1, 2, 3}) {
+        if (current == 2) {
+            goToStepTwo();
+        } else if (current == 3) {
+            goToStepThree();
+        }
         for (int step = 1; step <= 3; ++step) {
             SCOPED_TRACE(testing::Message() << "current " << current << ", box " << step);
             const bool isCurrent = step == current;
-            EXPECT_EQ(colorOf(window().tovStepBox(step)), isCurrent ? window().tovBlackTitleAttribute().color
-                                                                    : window().tovGrayTitleAttribute().color);
-            EXPECT_EQ(colorOf(window().tovStepField(step)), isCurrent
-                                                                ? window().tovBlackTextAttribute().color
-                                                                : window().tovGrayTextAttribute().color);
-            EXPECT_EQ(window().tovStepBox(step)->title(),
-                      localized(("Step" + std::to_string(step) + "_BoxTitle").c_str()));
+            EXPECT_EQ(colorOf(window().stepBox(step)), isCurrent ? window().currentTitleAttribute().color
+                                                                 : window().otherTitleAttribute().color);
+            EXPECT_EQ(colorOf(window().stepField(step)), isCurrent ? window().currentTextAttribute().color
+                                                                   : window().otherTextAttribute().color);
+            EXPECT_EQ(window().stepBox(step)->title(), localized(("Step" + std::to_string(step) + "_BoxTitle").c_str()));
         }
     }
-    EXPECT_NE(window().tovBlackTextAttribute().color, window().tovGrayTextAttribute().color);
-
-    // Another step leaves the list as it was.
-    window().setTovUpgradeStep(7);
-    window().updateUI();
-    EXPECT_EQ(colorOf(window().tovStepBox(3)), window().tovBlackTitleAttribute().color);
-    EXPECT_EQ(colorOf(window().tovStepBox(1)), window().tovGrayTitleAttribute().color);
+    EXPECT_NE(window().currentTextAttribute().color, window().otherTextAttribute().color);
 }
 
-TEST_F(EnablingTest, BackReturnsToStepOneAndKeepsTheProgressState) {
-    setPrinter("1.10A");
-    window().changeViewControllerWithStep(2);
-    window().setTovUpgradeStep(2);
-    window().tovUpgradeS2ViewController().setTovProgressOfStep2(Step2Progress::Default);
-    window().updateUI();
-    ASSERT_TRUE(window().tovPreviousButton()->isEnabled());
-    window().tovPreviousButton()->click();
-    EXPECT_EQ(window().tovUpgradeStep(), 1);
-    EXPECT_EQ(window().tovCurrentViewController(), &window().tovUpgradeS1ViewController());
-    EXPECT_TRUE(window().tovUpgradeS1ViewController().tovView()->isVisible());
-    EXPECT_FALSE(window().tovUpgradeS2ViewController().tovView()->isVisible());
-    EXPECT_TRUE(window().tovNextButton()->isEnabled());
-    EXPECT_FALSE(window().tovPreviousButton()->isEnabled());
-    EXPECT_EQ(window().tovUpgradeS2ViewController().tovProgressOfStep2(), Step2Progress::Default);
-    EXPECT_NE(app->tovDeviceModel(), nullptr);
+TEST_F(EnablingTest, BackReturnsToStepOneAndKeepsTheUpdateIdle) {
+    goToStepTwo("1.10A");
+    ASSERT_TRUE(window().backButton()->isEnabled());
+    window().backButton()->click();
+    EXPECT_EQ(window().step(), 1);
+    EXPECT_EQ(&window().currentPage(), &window().printerCheckPage());
+    EXPECT_TRUE(window().printerCheckPage().isVisible());
+    EXPECT_FALSE(updatePage().isVisible());
+    EXPECT_TRUE(window().nextButton()->isEnabled());
+    EXPECT_FALSE(window().backButton()->isEnabled());
+    EXPECT_EQ(updatePage().state(), ProgressState::Default);
+    EXPECT_TRUE(app->plan().printer.has_value());
 }
 
 TEST_F(EnablingTest, PageChangesShowOnePageAtATime) {
-    const struct {
-        long step;
-        int page; // 1, 2 or 3
-    } rows[] = {{2, 2}, {3, 3}, {1, 1}, {9, 3}, {0, 3}, {1, 1}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << "step " << row.step);
-        UpgradeViewController& page = window().changeViewControllerWithStep(row.step);
-        window().setTovUpgradeStep(row.step);
-        UpgradeViewController* const pages[] = {&window().tovUpgradeS1ViewController(),
-                                                &window().tovUpgradeS2ViewController(),
-                                                &window().tovUpgradeS3ViewController()};
-        EXPECT_EQ(&page, pages[row.page - 1]);
-        EXPECT_EQ(window().tovCurrentViewController(), &page);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(pages[i]->tovView()->isVisible(), i == row.page - 1);
-            EXPECT_EQ(pages[i]->tovView()->parentWidget() == window().tovUpgradeView(), i == row.page - 1);
+    const auto expectOnly = [this](const WizardPage& shown) {
+        const WizardPage* const pages[] = {&window().printerCheckPage(), &updatePage(), &window().completionPage()};
+        EXPECT_EQ(&window().currentPage(), &shown);
+        for (const WizardPage* page : pages) {
+            EXPECT_EQ(page->isVisible(), page == &shown);
+            EXPECT_EQ(page->parentWidget() == window().pageArea(), page == &shown);
         }
-    }
+    };
+    expectOnly(window().printerCheckPage());
+    goToStepTwo();
+    expectOnly(updatePage());
+    window().backButton()->click();
+    expectOnly(window().printerCheckPage());
+    window().nextButton()->click();
+    expectOnly(updatePage());
+    goToStepThree();
+    expectOnly(window().completionPage());
+}
+
+// The second click of a double-click on Next lands on Start: it must not start the update before
+// the user has seen the printer and the versions. Nor may Next act right after Back.
+TEST_F(EnablingTest, ADoubleClickOnNextStopsOnStepTwoWithoutStarting) {
+    (void)attachPrinter(0x1234, "10", "1.10A");
+    QTest::mouseClick(window().nextButton(), Qt::LeftButton);
+    QTest::mouseClick(window().nextButton(), Qt::LeftButton);
+    EXPECT_EQ(window().step(), 2);
+    EXPECT_EQ(updatePage().state(), ProgressState::Default);
+    EXPECT_TRUE(window().cancelButton()->isEnabled());
+
+    QTest::mouseClick(window().backButton(), Qt::LeftButton);
+    ASSERT_EQ(window().step(), 1);
+    QTest::mouseClick(window().nextButton(), Qt::LeftButton);
+    EXPECT_EQ(window().step(), 1) << "Next acted at once after Back";
+
+    // A click of its own, once the double-click interval is over, goes on as ever.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(window().nextButton(), Qt::LeftButton);
+    EXPECT_EQ(window().step(), 2);
+    EXPECT_EQ(alert(), nullptr);
 }
 
 } // namespace

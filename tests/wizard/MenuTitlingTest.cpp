@@ -39,7 +39,7 @@ protected:
                 menu->addAction(QStringLiteral("old"))->setData(entry.tag);
             }
         }
-        createApp().tov_prepareMainMenuItem(bar);
+        createApp().titleMenus(bar);
         for (qsizetype i = 0; i < bar.actions().size(); ++i) {
             const MenuRow& row = menus[static_cast<std::size_t>(i)];
             QMenu* menu = bar.actions()[i]->menu();

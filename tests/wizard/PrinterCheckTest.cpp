@@ -2,8 +2,9 @@
 #include "app/Localization.h"
 #include "link/DeviceId.h"
 #include "rom/RomFile.h"
-#include "update/UpgradeS1ViewController.h"
-#include "update/UpgradeS2ViewController.h"
+#include "app/PrinterCheckPage.h"
+#include "app/UpdatePage.h"
+#include "update/PrinterCheck.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,13 +17,15 @@ constexpr std::uint16_t kProductID = 0x1234;
 
 class PrinterCheckTest : public WizardFixture {
 protected:
-    [[nodiscard]] UpgradeS1ViewController& page() const { return window().tovUpgradeS1ViewController(); }
-    [[nodiscard]] Status check() const { return page().canBecomeStep2(); }
-    [[nodiscard]] std::string romFileName() const {
-        return app->tovRomModel() != nullptr
-                   ? std::filesystem::path(*app->tovRomModel()->path()).filename().string()
-                   : std::string("(none)");
+    [[nodiscard]] PrinterCheckPage& page() const { return window().printerCheckPage(); }
+    [[nodiscard]] Status check() {
+        return checkPrinter(app->plan(), usb, clock, dataFolder.path().toStdString());
     }
+    [[nodiscard]] std::string romFileName() const {
+        return app->plan().rom != nullptr ? std::filesystem::path(*app->plan().rom->path()).filename().string()
+                                          : std::string("(none)");
+    }
+    [[nodiscard]] const std::optional<FoundPrinter>& foundPrinter() const { return app->plan().printer; }
 };
 
 TEST_F(PrinterCheckTest, AcceptsPrintersInNormalOrFlushMode) {
@@ -40,18 +43,17 @@ TEST_F(PrinterCheckTest, AcceptsPrintersInNormalOrFlushMode) {
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "STA " << row.status);
         const auto printer = attachPrinter(kProductID, row.status);
-        Status status = Status::Success;
-        const auto device = page().tov_deviceModelWithErrStat(&status);
-        EXPECT_EQ(toUInt(status), row.result);
-        EXPECT_EQ(device != nullptr, row.result == 0);
-        if (device != nullptr) {
-            EXPECT_EQ(device->isNormalMode(), row.normalMode);
-            EXPECT_EQ(device->model(), "Inkjet 500");
+        const PrinterReading reading = readPrinter(usb, clock, app->plan().rom.get(), false);
+        EXPECT_EQ(toUInt(reading.status), row.result);
+        EXPECT_EQ(reading.printer.has_value(), row.result == 0);
+        if (reading.printer) {
+            EXPECT_EQ(reading.printer->inNormalMode, row.normalMode);
+            EXPECT_EQ(reading.printer->deviceId.model(), "Inkjet 500");
         }
         // The same through the whole check, which leaves the result in the application.
         EXPECT_EQ(toUInt(check()), row.result);
-        EXPECT_EQ(app->tovDeviceModel() != nullptr, row.result == 0);
-        EXPECT_EQ(app->tovAppUpdateMode(), 0U);
+        EXPECT_EQ(foundPrinter().has_value(), row.result == 0);
+        EXPECT_EQ(app->plan().mode, UpdateMode::SingleRom);
         // The port is never left open.
         EXPECT_EQ(usb.liveReferences(), 0U);
         EXPECT_EQ(printer->clientCount(), 0U);
@@ -63,7 +65,7 @@ TEST_F(PrinterCheckTest, ReportsMissingSeveralAndUnreadablePrinters) {
     writeRomFile("fw.dat", kProductID, "1.20A");
     start();
     EXPECT_EQ(check(), Status::PrinterNotFound);
-    EXPECT_EQ(app->tovDeviceModel(), nullptr);
+    EXPECT_FALSE(foundPrinter().has_value());
 
     const auto other = attachPrinter(0x4321);
     EXPECT_EQ(check(), Status::PrinterNotFound);
@@ -71,7 +73,7 @@ TEST_F(PrinterCheckTest, ReportsMissingSeveralAndUnreadablePrinters) {
     const auto first = attachPrinter(kProductID);
     const auto second = attachPrinter(kProductID);
     EXPECT_EQ(check(), Status::SeveralPrinters);
-    EXPECT_EQ(app->tovDeviceModel(), nullptr);
+    EXPECT_FALSE(foundPrinter().has_value());
     bus.detach(second);
 
     first->setDeviceIdFault(SimStatus::Stall);
@@ -112,10 +114,10 @@ TEST_F(PrinterCheckTest, APrinterOfTwoProductIDsIsLookedForUnderTheFirstThenTheS
             attached.push_back(attachPrinter(productID, "10", "1.10A", model));
         }
         EXPECT_EQ(toUInt(check()), row.result);
-        EXPECT_EQ(app->tovAppUpdateMode(), 2U);
-        ASSERT_EQ(app->tovDeviceModel() != nullptr, row.model != nullptr);
+        EXPECT_EQ(app->plan().mode, UpdateMode::MultiProductId);
+        ASSERT_EQ(foundPrinter().has_value(), row.model != nullptr);
         if (row.model != nullptr) {
-            EXPECT_EQ(app->tovDeviceModel()->model(), row.model);
+            EXPECT_EQ(foundPrinter()->deviceId.model(), row.model);
         }
         for (const auto& printer : attached) {
             bus.detach(printer);
@@ -142,10 +144,10 @@ TEST_F(PrinterCheckTest, SeveralRomFilesAreChosenByTheVersionIdentifierInAnyCase
         const auto printer = attachPrinter(kProductID, "10", row.printerVersion);
         EXPECT_EQ(toUInt(check()), row.result);
         EXPECT_EQ(romFileName(), row.file);
-        EXPECT_EQ(app->tovAppUpdateMode(), 1U);
+        EXPECT_EQ(app->plan().mode, UpdateMode::MultiRom);
         // Without a fitting file the printer is still known.
-        ASSERT_NE(app->tovDeviceModel(), nullptr);
-        EXPECT_EQ(app->tovDeviceModel()->version(), row.printerVersion);
+        ASSERT_TRUE(foundPrinter().has_value());
+        EXPECT_EQ(foundPrinter()->deviceId.version(), row.printerVersion);
         bus.detach(printer);
         TearDown();
     }
@@ -160,32 +162,32 @@ TEST_F(PrinterCheckTest, AMatchingFileThatFailsTheCheckIsUnfit) {
     const auto printer = attachPrinter(kProductID, "10", "1.10B");
     EXPECT_EQ(check(), Status::RomDataUnfit);
     EXPECT_EQ(romFileName(), "fw_A.dat");
-    EXPECT_NE(app->tovDeviceModel(), nullptr);
+    EXPECT_TRUE(foundPrinter().has_value());
 }
 
 TEST_F(PrinterCheckTest, NextShowsThePrinterOnStepTwoOrTheAlertOnStepOne) {
     writeRomFile("fw.dat", kProductID, "1.20A");
     start();
     ASSERT_EQ(alert(), nullptr);
-    EXPECT_EQ(page().tovMessageField()->text(), localized("Step1_Text"));
+    EXPECT_EQ(page().messageField()->text(), localized("Step1_Text"));
 
-    window().tovNextButton()->click();
-    EXPECT_EQ(window().tovUpgradeStep(), 1);
+    window().nextButton()->click();
+    EXPECT_EQ(window().step(), 1);
     expectAlert("Error_003");
     pressAlertDefault();
     EXPECT_EQ(terminations->count(), 0);
 
     const auto printer = attachPrinter(kProductID, "10", "1.10A", "Inkjet 500");
-    window().tovNextButton()->click();
+    window().nextButton()->click();
     EXPECT_EQ(alert(), nullptr);
-    EXPECT_EQ(window().tovUpgradeStep(), 2);
-    const UpgradeS2ViewController& progress = window().tovUpgradeS2ViewController();
-    EXPECT_EQ(progress.tovPrinterNameField()->text(), QStringLiteral("Inkjet 500"));
-    EXPECT_EQ(progress.tovCurrentVersionField()->text(), QStringLiteral("1.10A"));
-    EXPECT_EQ(progress.tovNewVersionField()->text(), QStringLiteral("1.20A"));
-    EXPECT_EQ(progress.tovMessageField()->text(), localized("Step2_Text_001"));
-    EXPECT_TRUE(window().tovNextButton()->isEnabled());
-    EXPECT_EQ(window().tovNextButton()->text(), localized("Button_Start"));
+    EXPECT_EQ(window().step(), 2);
+    const UpdatePage& progress = updatePage();
+    EXPECT_EQ(progress.printerNameField()->text(), QStringLiteral("Inkjet 500"));
+    EXPECT_EQ(progress.currentVersionField()->text(), QStringLiteral("1.10A"));
+    EXPECT_EQ(progress.newVersionField()->text(), QStringLiteral("1.20A"));
+    EXPECT_EQ(progress.messageField()->text(), localized("Step2_Text_001"));
+    EXPECT_TRUE(window().nextButton()->isEnabled());
+    EXPECT_EQ(window().nextButton()->text(), localized("Button_Start"));
 }
 
 } // namespace

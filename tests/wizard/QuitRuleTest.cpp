@@ -1,7 +1,6 @@
 #include "WizardFixture.h"
 #include "app/MenuTags.h"
-#include "update/Step2Progress.h"
-#include "update/UpgradeS2ViewController.h"
+#include "app/UpdatePage.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,9 +18,18 @@ protected:
         start();
     }
 
-    void enterState(long step, std::optional<std::string_view> state) const {
-        window().setTovUpgradeStep(step);
-        window().tovUpgradeS2ViewController().setTovProgressOfStep2(state);
+    // Moves the wizard on to the step (never back) and leaves the update in the state.
+    void putWizardAt(int step, ProgressState state) {
+        if (step >= 2 && window().step() == 1) {
+            enterState(ProgressState::Default);
+            goToStepTwo();
+        }
+        if (step == 3 && window().step() == 2) {
+            enterState(ProgressState::Default);
+            goToStepThree();
+        }
+        ASSERT_EQ(window().step(), step);
+        enterState(state);
     }
 
     QAction* menuEntry(int tag) const {
@@ -37,15 +45,13 @@ protected:
 };
 
 TEST_F(QuitRuleTest, RefusesOnlyWhileStepTwoIsChangingThePrinter) {
-    using namespace Step2Progress;
+    using enum ProgressState;
     const struct {
-        long step;
-        std::optional<std::string_view> state;
+        int step;
+        ProgressState state;
         bool granted;
     } rows[] = {
         {1, Preparation, true},
-        {3, RomWriting, true},
-        {2, std::nullopt, true},
         {2, Default, true},
         {2, Preparation, false},
         {2, RomSending, false},
@@ -53,16 +59,15 @@ TEST_F(QuitRuleTest, RefusesOnlyWhileStepTwoIsChangingThePrinter) {
         {2, RomSendingInterruption, true},
         {2, RomWritingInterruption, true},
         {2, RomSuccess, true},
-        {2, std::string_view("Step2Progress_romsending"), true},
+        {3, RomWriting, true},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message()
-                     << "step " << row.step << ", state " << std::string(row.state.value_or("(none)")));
-        enterState(row.step, row.state);
+        SCOPED_TRACE(testing::Message() << "step " << row.step << ", state " << progressStateText(row.state));
+        putWizardAt(row.step, row.state);
         const int beepsBefore = beeper.count;
         const auto terminationsBefore = terminations->count();
-        EXPECT_EQ(app->applicationShouldTerminate() == AppController::TerminateReply::Now, row.granted);
-        EXPECT_EQ(app->terminate(), row.granted);
+        EXPECT_EQ(app->mayQuit(), row.granted);
+        EXPECT_EQ(app->quit(), row.granted);
         // A refusal is two beeps here (one per question) and nothing else.
         EXPECT_EQ(beeper.count - beepsBefore, row.granted ? 0 : 2);
         EXPECT_EQ(terminations->count() - terminationsBefore, row.granted ? 1 : 0);
@@ -78,7 +83,7 @@ TEST_F(QuitRuleTest, EveryWayToEndPassesTheRule) {
         {"Quit menu entry", [this] { menuEntry(kMenuTagQuit)->trigger(); }},
         {"fatal alert",
          [this] {
-             window().tov_showAlertWithErr(Status::RomDataUnfit, 1);
+             window().showAlert(Status::RomDataUnfit, 1);
              pressAlertDefault();
          }},
     };
@@ -86,7 +91,7 @@ TEST_F(QuitRuleTest, EveryWayToEndPassesTheRule) {
         SCOPED_TRACE(way.what);
         for (const bool busy : {true, false}) {
             SCOPED_TRACE(busy ? "while sending" : "while idle");
-            enterState(2, busy ? Step2Progress::RomSending : Step2Progress::Default);
+            putWizardAt(2, busy ? ProgressState::RomSending : ProgressState::Default);
             window().show();
             const int beepsBefore = beeper.count;
             const auto terminationsBefore = terminations->count();
@@ -102,10 +107,9 @@ TEST_F(QuitRuleTest, EveryWayToEndPassesTheRule) {
 }
 
 TEST_F(QuitRuleTest, EndOnStepThreeEndsTheProgram) {
-    enterState(3, Step2Progress::RomSuccess);
-    window().updateUI();
-    ASSERT_TRUE(window().tovNextButton()->isEnabled());
-    QTest::mouseClick(window().tovNextButton(), Qt::LeftButton);
+    putWizardAt(3, ProgressState::RomSuccess);
+    ASSERT_TRUE(window().nextButton()->isEnabled());
+    QTest::mouseClick(window().nextButton(), Qt::LeftButton);
     EXPECT_EQ(terminations->count(), 1);
     EXPECT_EQ(beeper.count, 0);
 }

@@ -1,8 +1,7 @@
 #include "app/SessionEnd.h"
 
 #include "WizardFixture.h"
-#include "update/Step2Progress.h"
-#include "update/UpgradeS2ViewController.h"
+#include "app/UpdatePage.h"
 
 #include <optional>
 #include <string_view>
@@ -37,14 +36,14 @@ protected:
 };
 
 TEST_F(SessionEndTest, TheSessionEndIsRefusedAsAQuitIsWhileThePrinterIsBeingChanged) {
-    using namespace Step2Progress;
+    using enum ProgressState;
     const struct {
-        long step;
-        std::optional<std::string_view> state;
+        int step;
+        ProgressState state;
         bool refused;
     } rows[] = {
         {1, Default, false},
-        {2, std::nullopt, false},
+        {1, Preparation, false},
         {2, Default, false},
         {2, Preparation, true},
         {2, RomSending, true},
@@ -53,14 +52,21 @@ TEST_F(SessionEndTest, TheSessionEndIsRefusedAsAQuitIsWhileThePrinterIsBeingChan
         {2, RomWritingInterruption, false},
         {2, RomSuccess, false},
         {3, RomSuccess, false},
+        {3, RomWriting, false},
     };
     for (const auto& row : rows) {
+        if (row.step == 2 && window().step() == 1) {
+            enterState(Default);
+            goToStepTwo();
+        } else if (row.step == 3 && window().step() == 2) {
+            enterState(Default);
+            goToStepThree();
+        }
+        ASSERT_EQ(window().step(), row.step);
+        enterState(row.state);
         for (const bool interactionAllowed : {true, false}) {
-            SCOPED_TRACE(testing::Message()
-                         << "step " << row.step << ", state " << std::string(row.state.value_or("(none)"))
-                         << (interactionAllowed ? ", may interact" : ", may not interact"));
-            window().setTovUpgradeStep(row.step);
-            window().tovUpgradeS2ViewController().setTovProgressOfStep2(row.state);
+            SCOPED_TRACE(testing::Message() << "step " << row.step << ", state " << progressStateText(row.state)
+                                            << (interactionAllowed ? ", may interact" : ", may not interact"));
             RecordingSessionEndRequest request(interactionAllowed);
             const int beepsBefore = beeper.count;
 

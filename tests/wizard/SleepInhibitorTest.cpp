@@ -2,8 +2,7 @@
 #include "WizardFixture.h"
 #include "app/Localization.h"
 #include "app/PrinterChangeGuard.h"
-#include "update/Step2Progress.h"
-#include "update/UpgradeS2ViewController.h"
+#include "app/UpdatePage.h"
 
 #include <QSignalSpy>
 #include <memory>
@@ -22,7 +21,7 @@ protected:
     void SetUp() override {
         writeRomFile("fw.dat", 0x1234, "1.10A");
         start();
-        window().setTovUpgradeStep(2);
+        goToStepTwo();
     }
 
     void TearDown() override {
@@ -38,11 +37,11 @@ protected:
     }
 
     [[nodiscard]] const SleepInhibitor& inhibitor() const { return guard->sleepInhibitor(); }
-    [[nodiscard]] UpgradeS2ViewController& page() const { return window().tovUpgradeS2ViewController(); }
+    [[nodiscard]] UpdatePage& page() const { return updatePage(); }
 
     // Enters the state and lets a request for the lock be answered.
-    void enter(std::optional<std::string_view> state) const {
-        page().setTovProgressOfStep2(state);
+    void enter(ProgressState state) const {
+        enterState(state);
         waitForAnswer();
     }
 
@@ -58,9 +57,9 @@ protected:
 };
 
 TEST_F(SleepInhibitorTest, TheLockIsHeldExactlyWhileThePrinterIsBeingChanged) {
-    using namespace Step2Progress;
+    using enum ProgressState;
     struct Step {
-        std::optional<std::string_view> state;
+        ProgressState state;
         bool locked;
     };
     const struct {
@@ -74,7 +73,6 @@ TEST_F(SleepInhibitorTest, TheLockIsHeldExactlyWhileThePrinterIsBeingChanged) {
         {"sending fails", {{Preparation, true}, {RomSending, true}, {RomSendingInterruption, false}}},
         {"writing fails",
          {{Preparation, true}, {RomSending, true}, {RomWriting, true}, {RomWritingInterruption, false}}},
-        {"page torn down while sending", {{Preparation, true}, {RomSending, true}, {std::nullopt, false}}},
     };
     startGuard(Kind::BusWithLoginManager);
     for (const auto& path : paths) {
@@ -83,7 +81,7 @@ TEST_F(SleepInhibitorTest, TheLockIsHeldExactlyWhileThePrinterIsBeingChanged) {
         ASSERT_TRUE(logind->inhibitorsOnceThereAre(0).empty());
         const int requestsBefore = logind->inhibitRequests();
         for (const Step& step : path.steps) {
-            SCOPED_TRACE(std::string(step.state.value_or("(no state)")));
+            SCOPED_TRACE(std::string(progressStateText(step.state)));
             enter(step.state);
             EXPECT_EQ(inhibitor().isHeld(), step.locked);
             EXPECT_EQ(logind->inhibitorsOnceThereAre(step.locked ? 1 : 0).size(), step.locked ? 1U : 0U);
@@ -95,7 +93,7 @@ TEST_F(SleepInhibitorTest, TheLockIsHeldExactlyWhileThePrinterIsBeingChanged) {
 
 TEST_F(SleepInhibitorTest, TheLockBlocksSleepShutdownAndIdleAndSaysWhy) {
     startGuard(Kind::BusWithLoginManager);
-    enter(Step2Progress::Preparation);
+    enter(ProgressState::Preparation);
     const auto held = logind->inhibitorsOnceThereAre(1);
     ASSERT_EQ(held.size(), 1U);
     EXPECT_EQ(held[0].what.toStdString(), "sleep:shutdown:idle");
@@ -106,11 +104,10 @@ TEST_F(SleepInhibitorTest, TheLockBlocksSleepShutdownAndIdleAndSaysWhy) {
 }
 
 TEST_F(SleepInhibitorTest, StatesOutsideTheChangeNeverAskForALock) {
-    using namespace Step2Progress;
+    using enum ProgressState;
     startGuard(Kind::BusWithLoginManager);
-    for (const std::string_view state :
-         {Default, RomSendingInterruption, RomWritingInterruption, RomSuccess}) {
-        SCOPED_TRACE(std::string(state));
+    for (const ProgressState state : {Default, RomSendingInterruption, RomWritingInterruption, RomSuccess}) {
+        SCOPED_TRACE(std::string(progressStateText(state)));
         enter(state);
         EXPECT_FALSE(inhibitor().isAsking());
     }
@@ -119,16 +116,17 @@ TEST_F(SleepInhibitorTest, StatesOutsideTheChangeNeverAskForALock) {
 
 TEST_F(SleepInhibitorTest, StartRefusedForAMissingPrinterTakesNoLock) {
     startGuard(Kind::BusWithLoginManager);
-    ASSERT_EQ(app->tovDeviceModel(), nullptr);
-    page().shitfFRomMode();
+    app->plan().printer.reset();
+    page().startUpdate();
     waitForAnswer();
-    EXPECT_EQ(page().tovProgressOfStep2(), Step2Progress::Default);
+    EXPECT_EQ(page().state(), ProgressState::Default);
+    expectAlert("Error_007");
     EXPECT_EQ(logind->inhibitRequests(), 0);
 }
 
 TEST_F(SleepInhibitorTest, TheWindowDoesNotWaitForTheLoginManager) {
     startGuard(Kind::BusWithLoginManager);
-    page().setTovProgressOfStep2(Step2Progress::Preparation);
+    enterState(ProgressState::Preparation);
     // Back from the state change with the request still on its way.
     EXPECT_TRUE(inhibitor().isAsking());
     EXPECT_FALSE(inhibitor().isHeld());
@@ -138,8 +136,8 @@ TEST_F(SleepInhibitorTest, TheWindowDoesNotWaitForTheLoginManager) {
 
 TEST_F(SleepInhibitorTest, ALockArrivingAfterTheChangeEndedIsLetGo) {
     startGuard(Kind::BusWithLoginManager);
-    page().setTovProgressOfStep2(Step2Progress::Preparation);
-    page().setTovProgressOfStep2(Step2Progress::Default);
+    enterState(ProgressState::Preparation);
+    enterState(ProgressState::Default);
     waitForAnswer();
     EXPECT_FALSE(inhibitor().isHeld());
     EXPECT_TRUE(logind->inhibitorsOnceThereAre(0).empty());
@@ -147,9 +145,9 @@ TEST_F(SleepInhibitorTest, ALockArrivingAfterTheChangeEndedIsLetGo) {
 
 TEST_F(SleepInhibitorTest, AChangeResumedBeforeTheAnswerKeepsTheOneLock) {
     startGuard(Kind::BusWithLoginManager);
-    page().setTovProgressOfStep2(Step2Progress::Preparation);
-    page().setTovProgressOfStep2(Step2Progress::Default);
-    page().setTovProgressOfStep2(Step2Progress::Preparation);
+    enterState(ProgressState::Preparation);
+    enterState(ProgressState::Default);
+    enterState(ProgressState::Preparation);
     waitForAnswer();
     EXPECT_TRUE(inhibitor().isHeld());
     EXPECT_EQ(logind->inhibitorsOnceThereAre(1).size(), 1U);
@@ -158,7 +156,7 @@ TEST_F(SleepInhibitorTest, AChangeResumedBeforeTheAnswerKeepsTheOneLock) {
 
 TEST_F(SleepInhibitorTest, TheLockEndsWithTheProgram) {
     startGuard(Kind::BusWithLoginManager);
-    enter(Step2Progress::RomWriting);
+    enter(ProgressState::RomWriting);
     ASSERT_EQ(logind->inhibitorsOnceThereAre(1).size(), 1U);
     guard.reset();
     EXPECT_TRUE(logind->inhibitorsOnceThereAre(0).empty());
@@ -182,19 +180,19 @@ TEST_F(SleepInhibitorTest, WithoutALoginManagerTheUpdateGoesOnWithoutALock) {
                                                      QStringLiteral("no-bus")));
          }},
     };
-    using namespace Step2Progress;
+    using enum ProgressState;
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.what);
-        page().setTovProgressOfStep2(Default);
+        enterState(Default);
         testCase.setUp();
-        for (const std::string_view state : {Preparation, RomSending, RomWriting}) {
-            SCOPED_TRACE(std::string(state));
+        for (const ProgressState state : {Preparation, RomSending, RomWriting}) {
+            SCOPED_TRACE(std::string(progressStateText(state)));
             enter(state);
             EXPECT_FALSE(inhibitor().isHeld());
             EXPECT_FALSE(inhibitor().isAsking());
-            EXPECT_EQ(page().tovProgressOfStep2(), state);
+            EXPECT_EQ(page().state(), state);
             // The quit rule still holds.
-            EXPECT_EQ(app->applicationShouldTerminate(), AppController::TerminateReply::Cancel);
+            EXPECT_FALSE(app->mayQuit());
         }
         enter(RomSuccess);
         guard.reset();

@@ -1,7 +1,6 @@
-#include "app/VersionGate.h"
+#include "update/VersionGate.h"
 
-#include "link/DeviceId.h"
-#include "rom/RomFile.h"
+#include "update/UpdatePlan.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -33,7 +32,7 @@ TEST(VersionGate, HoldsStartBackWhenTheRomDataIsNotNewerOrDoesNotFit) {
         std::optional<std::string> romVersion;
         std::optional<std::string> deviceVersion;
         bool normalMode;
-        std::uint32_t mode;
+        std::uint8_t mode;
         bool gate;
     } rows[] = {
         {"no device model", false, true, "1.2A", "1.1A", true, 0, false},
@@ -57,13 +56,19 @@ TEST(VersionGate, HoldsStartBackWhenTheRomDataIsNotNewerOrDoesNotFit) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        DeviceId device;
-        device.setVersion(row.deviceVersion);
-        device.setIsNormalMode(row.normalMode);
-        RomFile rom;
-        rom.setVersion(row.romVersion);
-        EXPECT_EQ(versionGate(row.hasDevice ? &device : nullptr, row.hasRom ? &rom : nullptr, row.mode),
-                  row.gate);
+        UpdatePlan plan;
+        if (row.hasDevice) {
+            plan.printer = FoundPrinter{};
+            plan.printer->deviceId.setVersion(row.deviceVersion);
+            plan.printer->inNormalMode = row.normalMode;
+        }
+        if (row.hasRom) {
+            auto rom = std::make_shared<RomFile>();
+            rom->setVersion(row.romVersion);
+            plan.rom = rom;
+        }
+        plan.mode = static_cast<UpdateMode>(row.mode);
+        EXPECT_EQ(isStartHeldBack(plan), row.gate);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "WizardFixture.h"
-#include "update/Step2Progress.h"
-#include "update/UpgradeS2ViewController.h"
+#include "app/UpdatePage.h"
 
 #include <QSettings>
 
@@ -21,7 +20,7 @@ TEST_F(WindowFrameTest, TheFrameIsSavedWhenTheProgramEndsAndRestoredAtTheNextSta
     const QSize designed = window().size();
     const QSize chosen = designed + QSize(120, 80);
     window().resize(chosen);
-    ASSERT_TRUE(app->terminate());
+    ASSERT_TRUE(app->quit());
     EXPECT_TRUE(QSettings().contains(QStringLiteral("MainWindow")));
     TearDown();
 
@@ -33,9 +32,9 @@ TEST_F(WindowFrameTest, TheFrameIsSavedWhenTheProgramEndsAndRestoredAtTheNextSta
 TEST_F(WindowFrameTest, ARefusedEndSavesNothing) {
     QSettings().remove(QStringLiteral("MainWindow"));
     start();
-    window().setTovUpgradeStep(2);
-    window().tovUpgradeS2ViewController().setTovProgressOfStep2(Step2Progress::RomWriting);
-    EXPECT_FALSE(app->terminate());
+    goToStepTwo();
+    enterState(ProgressState::RomWriting);
+    EXPECT_FALSE(app->quit());
     EXPECT_FALSE(QSettings().contains(QStringLiteral("MainWindow")));
 }
 

@@ -14,6 +14,10 @@ void WizardFixture::TearDown() {
     terminations.reset();
     app.reset();
     serveEvents();
+    if (stepTwoPrinter != nullptr) {
+        bus.detach(stepTwoPrinter);
+        stepTwoPrinter.reset();
+    }
 }
 
 void WizardFixture::writeRomFile(const std::string& relativePath, std::uint32_t productID,
@@ -41,16 +45,34 @@ std::shared_ptr<VirtualPrinter> WizardFixture::attachPrinter(std::uint16_t produ
     return bus.attach(description);
 }
 
-AppController& WizardFixture::createApp() {
-    app = std::make_unique<AppController>(
+WizardApp& WizardFixture::createApp() {
+    app = std::make_unique<WizardApp>(
         WizardEnvironment{usb, clock, dataFolder.path().toStdString(), beeper, systemVersion});
-    terminations = std::make_unique<QSignalSpy>(app.get(), &AppController::terminating);
+    terminations = std::make_unique<QSignalSpy>(app.get(), &WizardApp::terminating);
     return *app;
 }
 
-AppController& WizardFixture::start() {
-    createApp().awakeFromNib();
+WizardApp& WizardFixture::start() {
+    createApp().open();
     return *app;
+}
+
+void WizardFixture::goToStepTwo(const std::string& printerVersion) {
+    ASSERT_NE(app->plan().rom, nullptr) << "no ROM data file";
+    stepTwoPrinter = attachPrinter(static_cast<std::uint16_t>(app->plan().rom->productId()), "10", printerVersion);
+    window().nextButton()->click();
+    ASSERT_EQ(window().step(), 2) << "the printer check failed";
+    ASSERT_EQ(alert(), nullptr);
+}
+
+void WizardFixture::goToStepThree(const UpdateOutcome& outcome) {
+    if (window().step() == 1) {
+        goToStepTwo();
+    }
+    enterState(ProgressState::RomSuccess);
+    updatePage().updateEnded(outcome);
+    ASSERT_EQ(window().step(), 3);
+    pressAlertDefault();
 }
 
 void WizardFixture::expectAlert(const char* key) const {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/AppController.h"
 #include "app/Beeper.h"
-#include "app/MainWindowController.h"
+#include "app/UpdatePage.h"
+#include "app/WizardApp.h"
+#include "app/WizardWindow.h"
 #include "link/Clock.h"
 #include "sim/SimUsbPlatform.h"
 #include "sim/VirtualUsbBus.h"
@@ -37,13 +38,21 @@ protected:
                                                   const std::string& version = "1.000A",
                                                   const std::string& model = "Inkjet 500");
 
-    // Creates the application controller with the environment; start() also runs its start-up.
-    AppController& createApp();
-    AppController& start();
+    // Creates the application with the environment; start() also opens its window.
+    WizardApp& createApp();
+    WizardApp& start();
+    // From step 1 of a started wizard through the printer check, with a printer of ours ready
+    // under the product ID of the data folder's file.
+    void goToStepTwo(const std::string& printerVersion = "1.000A");
+    // On to step 3 as an update that ended so, then the notice is dismissed.
+    void goToStepThree(const UpdateOutcome& outcome = {});
+    // The update page as the update in the given state would leave it.
+    void enterState(ProgressState state) const { updatePage().progressStateChanged(state); }
 
-    [[nodiscard]] MainWindowController& window() const { return *app->tovMainWindowController(); }
+    [[nodiscard]] WizardWindow& window() const { return *app->window(); }
+    [[nodiscard]] UpdatePage& updatePage() const { return window().updatePage(); }
     // The alert on screen, or null.
-    [[nodiscard]] QMessageBox* alert() const { return window().sheetAlerts().visibleAlert(); }
+    [[nodiscard]] QMessageBox* alert() const { return window().alerts().visibleAlert(); }
     // The message of the alert on screen must be the text of the key.
     void expectAlert(const char* key) const;
     void pressAlertDefault() const;
@@ -57,8 +66,10 @@ protected:
     CountingBeeper beeper;
     QTemporaryDir dataFolder;
     std::optional<SystemVersion> systemVersion = SystemVersion{6, 1, 0};
-    std::unique_ptr<AppController> app;
+    std::unique_ptr<WizardApp> app;
     std::unique_ptr<QSignalSpy> terminations;
+    // The printer that goToStepTwo plugs in.
+    std::shared_ptr<VirtualPrinter> stepTwoPrinter;
 };
 
 } // namespace tov

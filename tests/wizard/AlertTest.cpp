@@ -1,6 +1,4 @@
-#include "app/AlertTable.h"
-
-#include "update/Step2Progress.h"
+#include "update/Alert.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,24 +7,24 @@ namespace tov {
 namespace {
 
 struct AlertRow {
-    long step;
-    std::optional<std::string_view> state;
+    int step;
+    std::optional<ProgressState> state;
     std::uint32_t status;
     const char* key;
-    AlertType type;
+    AlertKind kind;
     AlertStyle style;
     const char* buttonKey; // null: the toolkit's own title
 };
 
-constexpr auto kNotice = AlertType::Notice;
-constexpr auto kFatal = AlertType::Fatal;
+constexpr auto kNotice = AlertKind::Notice;
+constexpr auto kFatal = AlertKind::Fatal;
 constexpr auto kWarning = AlertStyle::Warning;
 constexpr auto kCritical = AlertStyle::Critical;
 constexpr auto kInformational = AlertStyle::Informational;
 
-TEST(AlertTable, ChoosesTheAlertByStepProgressStateAndStatus) {
-    using namespace Step2Progress;
-    const std::optional<std::string_view> none;
+TEST(Alert, ChoosesTheAlertByStepProgressStateAndStatus) {
+    using enum ProgressState;
+    const std::optional<ProgressState> none;
     const AlertRow rows[] = {
         // Step 1: start-up tests and the printer check, all with the "Button_OK" title.
         {1, none, 0x8001, "Error_001", kFatal, kWarning, "Button_OK"},
@@ -63,7 +61,6 @@ TEST(AlertTable, ChoosesTheAlertByStepProgressStateAndStatus) {
         {2, RomWriting, 0xB01, "Error_009", kFatal, kCritical, nullptr},
         {2, RomSuccess, 0, "Error_009", kFatal, kCritical, nullptr},
         {2, none, 0x9004, "Error_009", kFatal, kCritical, nullptr},
-        {2, std::string_view("step2progress_default"), 0x9004, "Error_009", kFatal, kCritical, nullptr},
         // Any other step: the notice after a successful update, whatever the status.
         {3, none, 0, "PopUp", kNotice, kInformational, nullptr},
         {3, RomSuccess, 0x9004, "PopUp", kNotice, kInformational, nullptr},
@@ -72,11 +69,12 @@ TEST(AlertTable, ChoosesTheAlertByStepProgressStateAndStatus) {
     };
     for (const AlertRow& row : rows) {
         SCOPED_TRACE(testing::Message()
-                     << "step " << row.step << ", state " << std::string(row.state.value_or("(none)"))
+                     << "step " << row.step << ", state "
+                     << (row.state ? progressStateText(*row.state) : std::string_view("(none)"))
                      << ", status 0x" << std::hex << row.status);
-        const AlertChoice choice = chooseAlert(static_cast<Status>(row.status), row.step, row.state);
+        const Alert choice = alertFor(static_cast<Status>(row.status), row.step, row.state);
         EXPECT_STREQ(choice.messageKey, row.key);
-        EXPECT_EQ(choice.type, row.type);
+        EXPECT_EQ(choice.kind, row.kind);
         EXPECT_EQ(choice.style, row.style);
         if (row.buttonKey == nullptr) {
             EXPECT_EQ(choice.defaultButtonKey, nullptr);
@@ -86,10 +84,10 @@ TEST(AlertTable, ChoosesTheAlertByStepProgressStateAndStatus) {
     }
 }
 
-TEST(AlertTable, CancelAsksForConfirmationWithOkAsDefault) {
-    const AlertChoice choice = cancelConfirmation();
+TEST(Alert, CancelAsksForConfirmationWithOkAsDefault) {
+    const Alert choice = cancelConfirmation();
     EXPECT_STREQ(choice.messageKey, "Error_010");
-    EXPECT_EQ(choice.type, AlertType::CancelConfirmation);
+    EXPECT_EQ(choice.kind, AlertKind::CancelConfirmation);
     EXPECT_EQ(choice.style, AlertStyle::Warning);
     EXPECT_STREQ(choice.defaultButtonKey, "Button_OK");
 }

@@ -1,4 +1,4 @@
-#include "app/SheetAlerts.h"
+#include "app/WindowAlerts.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,7 +10,7 @@
 namespace tov {
 namespace {
 
-class SheetAlertsTest : public testing::Test {
+class WindowAlertsTest : public ::testing::Test {
 protected:
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -19,7 +19,7 @@ protected:
                std::optional<QString> defaultButton = std::nullopt, AlertStyle style = AlertStyle::Warning) {
         const std::string name = message.toStdString();
         alerts.begin(
-            SheetAlert{message, std::move(defaultButton), std::move(secondButton), style},
+            AlertTexts{message, std::move(defaultButton), std::move(secondButton), style},
             [this, name] { journal.push_back("show " + name); },
             [this, name](int code) { journal.push_back("end " + name + " " + std::to_string(code)); });
     }
@@ -34,11 +34,11 @@ protected:
     }
 
     QWidget window;
-    SheetAlerts alerts{window};
+    WindowAlerts alerts{window};
     std::vector<std::string> journal;
 };
 
-TEST_F(SheetAlertsTest, ASecondAlertWaitsUntilTheFirstHasClosed) {
+TEST_F(WindowAlertsTest, ASecondAlertWaitsUntilTheFirstHasClosed) {
     begin("first");
     begin("second");
     ASSERT_NE(alerts.visibleAlert(), nullptr);
@@ -55,7 +55,7 @@ TEST_F(SheetAlertsTest, ASecondAlertWaitsUntilTheFirstHasClosed) {
               (std::vector<std::string>{"show first", "end first 1", "show second", "end second 1"}));
 }
 
-TEST_F(SheetAlertsTest, ReturnCodeIsOneForTheDefaultButtonAndZeroForTheSecond) {
+TEST_F(WindowAlertsTest, ReturnCodeIsOneForTheDefaultButtonAndZeroForTheSecond) {
     const struct {
         const char* what;
         bool twoButtons;
@@ -90,7 +90,7 @@ TEST_F(SheetAlertsTest, ReturnCodeIsOneForTheDefaultButtonAndZeroForTheSecond) {
     }
 }
 
-TEST_F(SheetAlertsTest, StyleAndButtonTitlesShowOnTheBox) {
+TEST_F(WindowAlertsTest, StyleAndButtonTitlesShowOnTheBox) {
     const struct {
         AlertStyle style;
         QMessageBox::Icon icon;

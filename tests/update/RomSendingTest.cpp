@@ -113,6 +113,10 @@ struct PollPace {
     std::int64_t blocks;
 };
 
+void PrintTo(const PollPace& pace, std::ostream* out) {
+    *out << pace.blocks << " blocks of " << pace.blockMilliseconds << " ms";
+}
+
 class PollPaceTest : public UpdateFixture, public ::testing::WithParamInterface<PollPace> {};
 
 TEST_P(PollPaceTest, PollsThePrinterAtTheFirstBlockEndFourSecondsOrMoreAfterTheLastPoll) {

@@ -28,8 +28,12 @@ Status readPrinterOnce(UpdateJob& job, std::uint32_t productId) {
 }
 
 Status waitWhileBusy(UpdateJob& job, std::uint32_t productId, const Clock& clock, std::stop_token stop) {
-    while (!stop.stop_requested()) {
+    for (;;) {
         clock.sleepFor(kBusyPollSeconds, stop);
+        // Told to give up: the printer is not asked again.
+        if (stop.stop_requested()) {
+            return Status::PrinterStateRefused;
+        }
         if (const Status read = readPrinterOnce(job, productId); !isSuccess(read)) {
             return read;
         }
@@ -37,12 +41,14 @@ Status waitWhileBusy(UpdateJob& job, std::uint32_t productId, const Clock& clock
             return Status::Success;
         }
     }
-    return Status::PrinterStateRefused;
 }
 
 Status waitForFlushMode(UpdateJob& job, std::uint32_t productId, const Clock& clock, std::stop_token stop) {
-    for (int attempt = 0; attempt < kFlushModeAttempts && !stop.stop_requested(); ++attempt) {
+    for (int attempt = 0; attempt < kFlushModeAttempts; ++attempt) {
         clock.sleepFor(kFlushModePollSeconds, stop);
+        if (stop.stop_requested()) {
+            break;
+        }
         // The printer is a new device on the bus each time it comes back; a failed look only
         // leads to the next one.
         if (isSuccess(readPrinterOnce(job, productId)) && romModeOf(job.printer) == RomMode::Flush) {

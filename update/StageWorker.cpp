@@ -20,7 +20,12 @@ void StageWorker::start(std::function<void(std::stop_token)> body) {
 void StageWorker::stop() {
     if (thread_.joinable()) {
         thread_.request_stop();
+        // The owner does nothing on the clock until the stage has ended, and a stage may be in a
+        // wait that a stop does not cut short (a transfer under way): a clock that moves only
+        // while every thread waits must not wait for the owner meanwhile.
+        clock_.endThread();
         thread_.join();
+        clock_.beginThread();
     }
 }
 

@@ -34,12 +34,12 @@ bool FakeUpdateHost::runAndWait(std::function<void()> task, std::stop_token stop
 }
 
 void FakeUpdateHost::runAfter(double seconds, std::function<void()> task) {
-    timers_.emplace(nextTimer_++, Timer{clock_.now() + seconds, 0.0, std::move(task)});
+    timers_.emplace(nextTimer_++, Timer{ManualClock::reading(clock_.now() + seconds), 0.0, std::move(task)});
 }
 
 std::unique_ptr<RepeatingTimer> FakeUpdateHost::repeatEvery(double seconds, std::function<void()> task) {
     const std::uint64_t id = nextTimer_++;
-    timers_.emplace(id, Timer{clock_.now() + seconds, seconds, std::move(task)});
+    timers_.emplace(id, Timer{ManualClock::reading(clock_.now() + seconds), seconds, std::move(task)});
     return std::make_unique<TimerHandle>(*this, id);
 }
 
@@ -55,7 +55,7 @@ bool FakeUpdateHost::serveOne() {
         // Copied: the task may destroy its own timer.
         std::function<void()> task = firstDue->second.task;
         if (firstDue->second.interval > 0.0) {
-            firstDue->second.due += firstDue->second.interval;
+            firstDue->second.due = ManualClock::reading(firstDue->second.due + firstDue->second.interval);
         } else {
             timers_.erase(firstDue);
         }

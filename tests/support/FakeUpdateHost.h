@@ -34,7 +34,7 @@ public:
 
 private:
     struct Timer {
-        double due = 0.0;
+        double due = 0.0; // a reading of the clock
         double interval = 0.0; // 0: once
         std::function<void()> task;
     };

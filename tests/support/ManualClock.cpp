@@ -9,6 +9,10 @@ std::int64_t ManualClock::nanoseconds(double seconds) {
     return std::llround(seconds * 1e9);
 }
 
+double ManualClock::reading(double seconds) {
+    return static_cast<double>(nanoseconds(seconds)) / 1e9;
+}
+
 double ManualClock::now() const {
     const std::lock_guard lock(mutex_);
     return static_cast<double>(now_) / 1e9;

@@ -43,6 +43,9 @@ public:
     // waiting threads look at their conditions again.
     void change(const std::function<void()>& changeState) const;
     [[nodiscard]] bool isStuck() const;
+    // What the clock reads when it has reached the given time. It counts whole nanoseconds, so a
+    // time reckoned in seconds (now() + 5.0) may fall between two readings: compare readings.
+    [[nodiscard]] static double reading(double seconds);
 
 private:
     struct Waiter {

@@ -1,34 +1,24 @@
-#include "StageFixture.h"
-#include "app/Localization.h"
-#include "app/UpgradeS3ViewController.h"
+#include "UpdateFixture.h"
+#include "rom/RomFormat.h"
 #include "tests/sim/support/HostCommands.h"
-#include "update/Step2Progress.h"
-#include "update/UpgradeS2ViewController.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include <algorithm>
 #include <numeric>
-#include <ranges>
 
 namespace tov {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using namespace Step2Progress;
 
-// Device ID reads at or after a clock time.
-std::vector<DeviceIdRead> readsFrom(const std::vector<DeviceIdRead>& reads, double seconds) {
-    std::vector<DeviceIdRead> later;
-    std::ranges::copy_if(reads, std::back_inserter(later),
-                         [seconds](const DeviceIdRead& read) { return read.seconds >= seconds; });
-    return later;
-}
+constexpr const char* kBusyStatus = "30";
 
-void expectGapsOfAtLeast(const std::vector<DeviceIdRead>& reads, double seconds) {
-    for (std::size_t i = 1; i < reads.size(); ++i) {
-        EXPECT_GE(reads[i].seconds - reads[i - 1].seconds, seconds)
-            << "between reads " << i - 1 << " and " << i;
+// Times from a start, a step apart: start + step, start + 2 step, ...
+std::vector<double> everyStep(double start, double step, std::size_t count) {
+    std::vector<double> times;
+    for (std::size_t i = 1; i <= count; ++i) {
+        times.push_back(start + step * static_cast<double>(i));
     }
+    return times;
 }
 
 struct CommandFormRow {
@@ -37,139 +27,148 @@ struct CommandFormRow {
     bool startInFlushMode;
     std::vector<Bytes> commands; // what the printer receives before the ROM data
     std::vector<std::string> commandNames;
-    bool isZAVI; // "ISZAVI" entered
-    std::int64_t updateMode;
-    const char* closingText;
+    bool sentXmlCommand;
+    RomMode romModeAtShift;
+    // After Start: the printer was found in flush mode and the transfer began. It comes back
+    // 10 s after the command, which the look every 5 s sees at once.
+    double sendingAfter;
 };
 
 void PrintTo(const CommandFormRow& row, std::ostream* out) {
     *out << row.name;
 }
 
-class CommandFormTest : public StageFixture, public testing::WithParamInterface<CommandFormRow> {};
+class CommandFormTest : public UpdateFixture, public ::testing::WithParamInterface<CommandFormRow> {};
 
-TEST_P(CommandFormTest, SwitchesThePrinterWithItsOwnCommandAndReportsHowOnStepThree) {
+TEST_P(CommandFormTest, SwitchesThePrinterWithItsOwnCommandAndTellsHow) {
     const CommandFormRow& row = GetParam();
     writeRom("fw.dat");
     FirmwareUpdateSettings settings = updateSettings();
     settings.startInFlushMode = row.startInFlushMode;
     attachUpdatingPrinter(settings, {.zavi = row.zavi});
     passStepOne();
+    EXPECT_EQ(plan.mode, UpdateMode::SingleRom);
+    EXPECT_EQ(update->state(), ProgressState::Default);
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), Status::Success);
+    EXPECT_EQ(endStatus(), Status::Success);
     const FirmwareUpdateRecord record = protocol->record();
     EXPECT_EQ(record.commandNames(), row.commandNames);
+    for (const ReceivedData& command : record.received) {
+        EXPECT_NEAR(command.seconds, startedAt, 1e-9) << command.name << " went out at once";
+    }
     const std::vector<Bytes> transfers = printer->bulkOutTransfers();
     ASSERT_GE(transfers.size(), row.commands.size());
-    EXPECT_EQ(std::vector<Bytes>(transfers.begin(), transfers.begin() + std::ssize(row.commands)),
-              row.commands);
+    EXPECT_EQ(std::vector<Bytes>(transfers.begin(), transfers.begin() + std::ssize(row.commands)), row.commands);
     const std::uint64_t commandBytes =
         std::accumulate(row.commands.begin(), row.commands.end(), std::uint64_t{0},
                         [](std::uint64_t sum, const Bytes& command) { return sum + command.size(); });
     EXPECT_EQ(printer->bulkOutByteCount(), commandBytes + kDataSize) << "nothing else reached the printer";
+    // The whole of the ROM data went to the printer under the product ID of the file.
+    EXPECT_EQ(record.romDigest, romDataDigest(kDataSize));
+    EXPECT_EQ(printer->productID(), kProductId);
 
-    // The dictionary holds exactly what the stages entered.
-    std::vector<std::string> keys = {"AppUpdateMode", "DeviceObject", "ErrStat",   "ProductID",
-                                     "RomObject",     "SendReadUSB",  "UpdateMode"};
-    if (row.isZAVI) {
-        keys.insert(keys.begin() + 3, "ISZAVI");
-    }
-    ASSERT_NE(seen.information, nullptr);
-    EXPECT_EQ(seen.information->keys(), keys);
-    EXPECT_EQ(seen.information->number("ISZAVI"), row.isZAVI ? std::optional<std::int64_t>(1) : std::nullopt);
-    EXPECT_EQ(seen.information->number("UpdateMode"), row.updateMode);
-    EXPECT_EQ(seen.information->number("ProductID"), kProductID);
-    EXPECT_EQ(seen.information->number("AppUpdateMode"), 0);
+    // What the completion page says depends on these two.
+    ASSERT_TRUE(seen->outcome);
+    EXPECT_EQ(seen->outcome->sentXmlCommand, row.sentXmlCommand);
+    EXPECT_EQ(seen->outcome->romModeAtShift, row.romModeAtShift);
 
-    EXPECT_EQ(seen.stateNames(),
-              (std::vector<std::string>{"Step2Progress_Default", "Step2Progress_Preparation",
-                                        "Step2Progress_RomSending", "Step2Progress_RomWriting",
-                                        "Step2Progress_RomSuccess"}));
-    EXPECT_EQ(window().tovUpgradeStep(), 3);
-    EXPECT_EQ(window().tovUpgradeS3ViewController().tovMessageField()->text(), localized(row.closingText));
-    expectAlert("PopUp");
+    EXPECT_EQ(seen->stateSequence(), (std::vector<ProgressState>{ProgressState::Preparation,
+                                                                 ProgressState::RomSending, ProgressState::RomWriting,
+                                                                 ProgressState::RomSuccess}));
+    EXPECT_EQ(update->state(), ProgressState::RomSuccess);
+    const std::optional<double> sending = seen->timeOf(ProgressState::RomSending);
+    ASSERT_TRUE(sending);
+    EXPECT_NEAR(*sending - startedAt, row.sendingAfter, 1e-9);
     expectNothingHeld();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shift, CommandFormTest,
-    testing::Values(CommandFormRow{"CommandLanguageBlocks",
+    ::testing::Values(CommandFormRow{"CommandLanguageBlocks",
                                    false,
                                    false,
                                    {hostSettingsBlock(), hostUpdateModeBlock()},
                                    {"block1", "block2"},
                                    false,
-                                   1,
-                                   "Step3_Text_001"},
-                    CommandFormRow{
-                        "XmlCommand", true, false, {hostXmlCommand()}, {"xml"}, true, 1, "Step3_Text_002"},
-                    CommandFormRow{"AlreadyInFlushMode", true, true, {}, {}, false, 4, "Step3_Text_002"}),
+                                   RomMode::NormalReady,
+                                   10.0},
+                    CommandFormRow{"XmlCommand", true, false, {hostXmlCommand()}, {"xml"}, true, RomMode::NormalReady,
+                                   10.0},
+                    CommandFormRow{"AlreadyInFlushMode", true, true, {}, {}, false, RomMode::Flush, 0.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
-class ModeShiftTest : public StageFixture {};
+class ModeShiftTest : public UpdateFixture {};
 
-TEST_F(ModeShiftTest, AMultiProductIDPrinterIsFoundUnderEitherIDAndReopenedUnderTheFirst) {
+TEST_F(ModeShiftTest, AMultiProductIdPrinterIsFoundUnderEitherIdAndReopenedUnderTheFirst) {
     const struct {
-        std::uint16_t romProductID;
-        std::uint16_t printerProductID;
+        std::uint16_t romProductId;
+        std::uint16_t printerProductId;
     } rows[] = {{0x10E0, 0x10E0}, {0x10D6, 0x10E0}, {0x10E0, 0x10D6}, {0x10D6, 0x10D6}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << std::hex << "ROM data for 0x" << row.romProductID
-                                        << ", printer at 0x" << row.printerProductID);
-        writeRom("fw.dat", row.romProductID);
+        SCOPED_TRACE(::testing::Message() << std::hex << "ROM data for 0x" << row.romProductId << ", printer at 0x"
+                                        << row.printerProductId);
+        writeRom("fw.dat", row.romProductId);
         FirmwareUpdateSettings settings = updateSettings();
-        settings.returnProductID = 0x10D6;
-        attachUpdatingPrinter(settings, {.productID = row.printerProductID});
+        settings.returnProductID = kFirstMultiProductId;
+        attachUpdatingPrinter(settings, {.productId = row.printerProductId});
         passStepOne();
-        EXPECT_EQ(app->tovAppUpdateMode(), 2U);
+        EXPECT_EQ(plan.mode, UpdateMode::MultiProductId);
         runUpdate();
 
-        EXPECT_EQ(handedOverStatus(), Status::Success);
-        EXPECT_EQ(seen.information->number("ProductID"), 0x10D6);
-        EXPECT_EQ(seen.information->number("AppUpdateMode"), 2);
-        EXPECT_EQ(printer->productID(), 0x10D6);
+        EXPECT_EQ(endStatus(), Status::Success);
+        // Back on the bus under the first ID only, and the whole ROM data reached it there.
+        EXPECT_EQ(printer->productID(), kFirstMultiProductId);
         const FirmwareUpdateRecord record = protocol->record();
         EXPECT_EQ(record.commandNames(), (std::vector<std::string>{"block1", "block2"}));
         EXPECT_EQ(record.romDigest, romDataDigest(kDataSize));
+        EXPECT_EQ(update->state(), ProgressState::RomSuccess);
         expectNothingHeld();
-
-        TearDown();
-        bus.detach(printer);
-        seen = {};
+        startOver();
     }
 }
 
-TEST_F(ModeShiftTest, WaitsWhileThePrinterIsBusyThenShiftsIt) {
+TEST_F(ModeShiftTest, LooksAtABusyPrinterEveryHalfSecondAndShiftsItAtTheFirstLookThatFindsItReady) {
     writeRom("fw.dat");
     attachUpdatingPrinter();
-    protocol->showStatus("30");
+    protocol->showStatus(kBusyStatus);
     passStepOne();
-    const double started = clock.now();
+    const auto readsSinceStart = [this, before = protocol->deviceIdReads().size()] {
+        std::vector<DeviceIdRead> reads = protocol->deviceIdReads();
+        reads.erase(reads.begin(), reads.begin() + static_cast<std::ptrdiff_t>(before));
+        return reads;
+    };
+    // Runs at every moment of the clock before the update sees it: the printer is ready from
+    // the sixth look of the busy wait on.
     runUpdate([&] {
-        const auto busy = readsFrom(protocol->deviceIdReads(), started);
-        if (std::ranges::count(busy, std::string("30"), &DeviceIdRead::status) >= 5) {
+        if (std::ranges::count(readsSinceStart(), std::string(kBusyStatus), &DeviceIdRead::status) >= 6) {
             protocol->showStatus(std::nullopt);
         }
     });
 
-    EXPECT_EQ(handedOverStatus(), Status::Success);
-    EXPECT_EQ(seen.information->number("UpdateMode"), 1);
-    const std::vector<DeviceIdRead> reads = readsFrom(protocol->deviceIdReads(), started);
-    const auto lastBusy =
-        std::ranges::find(reads | std::views::reverse, std::string("30"), &DeviceIdRead::status);
-    ASSERT_NE(lastBusy, (reads | std::views::reverse).end());
+    EXPECT_EQ(endStatus(), Status::Success);
+    ASSERT_TRUE(seen->outcome);
+    EXPECT_EQ(seen->outcome->romModeAtShift, RomMode::NormalReady);
     const FirmwareUpdateRecord record = protocol->record();
     ASSERT_EQ(record.commandNames(), (std::vector<std::string>{"block1", "block2"}));
-    EXPECT_GT(record.received.front().seconds, lastBusy->seconds) << "a command went to a busy printer";
-    // The busy wait looks every 0.5 s, each time on a freshly opened link.
-    const std::vector<DeviceIdRead> busyWait(reads.begin(), lastBusy.base() + 1);
-    EXPECT_GE(busyWait.size(), 6U);
-    expectGapsOfAtLeast(busyWait, 0.5);
+    const double shifted = record.received.front().seconds;
+    std::vector<DeviceIdRead> beforeShift = readsSinceStart();
+    std::erase_if(beforeShift, [shifted](const DeviceIdRead& read) { return read.seconds > shifted; });
+    // The read at Start, then a look every 0.5 s, each on a freshly opened link; the sixth
+    // finds the printer ready, it is read once more, and the command goes out at once.
+    std::vector<double> expected{startedAt};
+    std::ranges::copy(everyStep(startedAt, 0.5, 6), std::back_inserter(expected));
+    expected.push_back(startedAt + 3.0);
+    expectTimes(timesOf(beforeShift), expected);
+    ASSERT_EQ(beforeShift.size(), 8U);
+    for (std::size_t read = 0; read < beforeShift.size(); ++read) {
+        EXPECT_EQ(beforeShift[read].status == kBusyStatus, read < 6) << "read " << read;
+    }
+    EXPECT_NEAR(shifted, startedAt + 3.0, 1e-9) << "a command went to a busy printer, or late";
     expectNothingHeld();
 }
 
-TEST_F(ModeShiftTest, GivesUpAfterThirtySixLooksWhenThePrinterNeverReachesFlushMode) {
+TEST_F(ModeShiftTest, GivesUpAfterThirtySixLooksFiveSecondsApartWhenThePrinterNeverReachesFlushMode) {
     writeRom("fw.dat");
     FirmwareUpdateSettings settings = updateSettings();
     settings.shiftReturn = ShiftReturn::NormalMode;
@@ -178,23 +177,49 @@ TEST_F(ModeShiftTest, GivesUpAfterThirtySixLooksWhenThePrinterNeverReachesFlushM
     passStepOne();
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), Status::PrinterStateRefused);
-    EXPECT_EQ(state(), Default);
+    EXPECT_EQ(endStatus(), Status::PrinterStateRefused);
+    EXPECT_EQ(update->state(), ProgressState::Default);
+    EXPECT_EQ(seen->stateSequence(), (std::vector<ProgressState>{ProgressState::Preparation, ProgressState::Default}));
     const FirmwareUpdateRecord record = protocol->record();
     ASSERT_EQ(record.commandNames(), (std::vector<std::string>{"block1", "block2"}));
     const double shifted = record.received.back().seconds;
-    const std::vector<DeviceIdRead> looks = readsFrom(protocol->deviceIdReads(), shifted);
-    EXPECT_EQ(looks.size(), 36U);
-    expectGapsOfAtLeast(looks, 5.0);
-    ASSERT_FALSE(looks.empty());
-    EXPECT_GE(looks.back().seconds - shifted, 180.0);
+    const std::vector<DeviceIdRead> looks = readsAfter(protocol->deviceIdReads(), shifted);
+    expectTimes(timesOf(looks), everyStep(shifted, 5.0, 36));
+    // It gives up right after the last look, 180 s after the command.
+    EXPECT_NEAR(seen->endedAt - shifted, 180.0, 1e-9);
+    EXPECT_EQ(record.romBytes, 0U);
     // A notice: the wizard stays on step 2, ready to start again.
-    expectAlert("Error_006");
-    pressAlertDefault();
-    EXPECT_EQ(terminations->count(), 0);
-    EXPECT_TRUE(window().tovNextButton()->isEnabled());
-    EXPECT_TRUE(window().tovCancelButton()->isEnabled());
+    expectEndAlert("Error_006", false);
     expectNothingHeld();
+}
+
+TEST_F(ModeShiftTest, APrinterBackInFlushModeIsSeenAtTheNextLookAndTheTransferBeginsThere) {
+    const struct {
+        double returnAfter;
+        double seenAfter; // the first look 5 s, 10 s, ... after the command at or after its return
+    } rows[] = {{0.5, 5.0}, {5.0, 5.0}, {5.5, 10.0}, {12.0, 15.0}, {179.0, 180.0}, {180.0, 180.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "back after " << row.returnAfter << " s");
+        writeRom("fw.dat");
+        FirmwareUpdateSettings settings = updateSettings();
+        settings.returnAfterSeconds = row.returnAfter;
+        attachUpdatingPrinter(settings);
+        passStepOne();
+        runUpdate();
+
+        EXPECT_EQ(endStatus(), Status::Success);
+        const FirmwareUpdateRecord record = protocol->record();
+        ASSERT_FALSE(record.received.empty());
+        const double shifted = record.received.back().seconds;
+        // Looks while it is away find nothing to read; the first read after the command is the
+        // look that finds it back.
+        const std::vector<DeviceIdRead> reads = readsAfter(protocol->deviceIdReads(), shifted, shifted + row.seenAfter);
+        expectTimes(timesOf(reads), {shifted + row.seenAfter});
+        const std::optional<double> sending = seen->timeOf(ProgressState::RomSending);
+        ASSERT_TRUE(sending);
+        EXPECT_NEAR(*sending - shifted, row.seenAfter, 1e-9);
+        startOver();
+    }
 }
 
 // --- Every way the shift can fail.
@@ -207,10 +232,10 @@ struct ShiftFailureRow {
     bool multiRom = false;
     // After step 1, before Start.
     std::function<void(ShiftFailureTest&)> arrange = {};
-    // After every pass of the window while the update runs.
+    // After every task of the UI thread and at every moment of the clock while the update runs.
     std::function<void(ShiftFailureTest&)> eachPass = {};
-    std::uint32_t status = 0;
-    std::string_view state = {};
+    Status status = Status::Success;
+    ProgressState state = ProgressState::Default;
     const char* alertKey = nullptr;
     bool ends = false; // the program ends when the alert is dismissed
     std::vector<std::string> commands = {};
@@ -220,14 +245,14 @@ void PrintTo(const ShiftFailureRow& row, std::ostream* out) {
     *out << row.name;
 }
 
-class ShiftFailureTest : public StageFixture, public testing::WithParamInterface<ShiftFailureRow> {
+class ShiftFailureTest : public UpdateFixture, public ::testing::WithParamInterface<ShiftFailureRow> {
 public:
     static std::vector<ShiftFailureRow> rows();
 };
 
 std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
     const auto busyLooks = [](const ShiftFailureTest& t) {
-        return std::ranges::count(t.protocol->deviceIdReads(), std::string("30"), &DeviceIdRead::status);
+        return std::ranges::count(t.protocol->deviceIdReads(), std::string(kBusyStatus), &DeviceIdRead::status);
     };
     const auto showStatus = [](const char* status) {
         return [status](ShiftFailureTest& t) { t.protocol->showStatus(status); };
@@ -235,24 +260,19 @@ std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
     return {
         {.name = "PrinterGone",
          .arrange = [](ShiftFailureTest& t) { t.bus.detach(t.printer); },
-         .status = 0x9004,
-         .state = Default,
+         .status = Status::PrinterNotFound,
          .alertKey = "Error_003"},
         {.name = "SecondPrinter",
-         .arrange = [](ShiftFailureTest& t) { (void)t.bus.attach(PrinterDescription::standard(kProductID)); },
-         .status = 0x9003,
-         .state = Default,
+         .arrange = [](ShiftFailureTest& t) { (void)t.bus.attach(PrinterDescription::standard(kProductId)); },
+         .status = Status::SeveralPrinters,
          .alertKey = "Error_004"},
         {.name = "InterfacesUnlisted",
-         .arrange =
-             [](ShiftFailureTest& t) { t.usb.setFault(SimPlatformFault::CreateInterfaceIterator, true); },
-         .status = 0x900C,
-         .state = Default,
+         .arrange = [](ShiftFailureTest& t) { t.usb.setFault(SimPlatformFault::CreateInterfaceIterator, true); },
+         .status = Status::DeviceIdUnreadable,
          .alertKey = "Error_006"},
         {.name = "DeviceIdUnreadable",
          .arrange = [](ShiftFailureTest& t) { t.printer->setDeviceIdFault(SimStatus::Stall); },
-         .status = 0x900C,
-         .state = Default,
+         .status = Status::DeviceIdUnreadable,
          .alertKey = "Error_006"},
         {.name = "VersionIdentifierNowDiffers",
          .multiRom = true,
@@ -262,70 +282,60 @@ std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
                  fields.version = "1.10B";
                  t.printer->setDeviceId(fields);
              },
-         .status = 0x900B,
-         .state = Default,
+         .status = Status::PrinterStateRefused,
          .alertKey = "Error_006"},
         {.name = "NotUpdatable",
          .arrange = showStatus("20"),
-         .status = 0x900B,
-         .state = Default,
+         .status = Status::PrinterStateRefused,
          .alertKey = "Error_006"},
         {.name = "FlushModeFailure",
          .arrange = showStatus("90"),
-         .status = 0x900B,
-         .state = Default,
+         .status = Status::PrinterStateRefused,
          .alertKey = "Error_006"},
         {.name = "WritingFinished",
          .arrange = showStatus("C0"),
-         .status = 0x900B,
-         .state = Default,
+         .status = Status::PrinterStateRefused,
          .alertKey = "Error_006"},
         // Faults that set in while the busy wait goes on, so that its next look fails.
         {.name = "OpenFailsWhileBusy",
-         .arrange = showStatus("30"),
+         .arrange = showStatus(kBusyStatus),
          .eachPass =
              [busyLooks](ShiftFailureTest& t) {
                  if (busyLooks(t) >= 4) {
                      t.usb.setFault(SimPlatformFault::OpenRegistry, true);
                  }
              },
-         .status = 0x200,
-         .state = Default,
+         .status = Status::RegistryFailed,
          .alertKey = "Error_006"},
         {.name = "DeviceIdUnreadableWhileBusy",
-         .arrange = showStatus("30"),
+         .arrange = showStatus(kBusyStatus),
          .eachPass =
              [busyLooks](ShiftFailureTest& t) {
                  if (busyLooks(t) >= 4) {
                      t.printer->setDeviceIdFault(SimStatus::Timeout);
                  }
              },
-         .status = 0x900C,
-         .state = Default,
+         .status = Status::DeviceIdUnreadable,
          .alertKey = "Error_006"},
         {.name = "SettingsBlockRefused",
          .arrange = [](ShiftFailureTest& t) { t.printer->setBulkOutFault(SimStatus::Stall); },
-         .status = 0x900F,
-         .state = Default,
+         .status = Status::TransferFailed,
          .alertKey = "Error_012"},
         {.name = "UpdateModeBlockRefused",
          .arrange = [](ShiftFailureTest& t) { t.printer->setBulkOutFault(SimStatus::Stall, 1); },
-         .status = 0x900F,
-         .state = Default,
+         .status = Status::TransferFailed,
          .alertKey = "Error_012",
          .commands = {"block1"}},
         {.name = "XmlCommandRefused",
          .zavi = true,
          .arrange = [](ShiftFailureTest& t) { t.printer->setBulkOutFault(SimStatus::Timeout); },
-         .status = 0x900F,
-         .state = Default,
+         .status = Status::TransferFailed,
          .alertKey = "Error_012"},
         {.name = "GoneBeforeTheTransfer",
          .arrange =
              [](ShiftFailureTest& t) {
-                 // Pulled out right after the shift thread found it in flush mode.
-                 t.protocol->afterCatchUp = [observed = t.protocol.get(),
-                                             left = false](PrinterContext& printer) mutable {
+                 // Pulled out right after the shift's look found it in flush mode.
+                 t.protocol->afterCatchUp = [observed = t.protocol.get(), left = false](PrinterContext& printer) mutable {
                      const auto reads = observed->deviceIdReads();
                      if (!left && !reads.empty() && reads.back().status == "80") {
                          left = true;
@@ -333,8 +343,8 @@ std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
                      }
                  };
              },
-         .status = 0x9004,
-         .state = RomWritingInterruption,
+         .status = Status::PrinterNotFound,
+         .state = ProgressState::RomWritingInterruption,
          .alertKey = "Error_009",
          .ends = true,
          .commands = {"block1", "block2"}},
@@ -343,9 +353,9 @@ std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
 
 TEST_P(ShiftFailureTest, EndsWithTheStatusStateAndAlertOfTheFailure) {
     const ShiftFailureRow& row = GetParam();
-    writeRom("fw-a.dat", kProductID, "1.20A");
+    writeRom("fw-a.dat", kProductId, "1.20A");
     if (row.multiRom) {
-        writeRom("fw-b.dat", kProductID, "1.20B");
+        writeRom("fw-b.dat", kProductId, "1.20B");
     }
     attachUpdatingPrinter(updateSettings(), {.zavi = row.zavi});
     passStepOne();
@@ -356,21 +366,16 @@ TEST_P(ShiftFailureTest, EndsWithTheStatusStateAndAlertOfTheFailure) {
         }
     });
 
-    EXPECT_EQ(toUInt(handedOverStatus()), row.status);
-    EXPECT_EQ(state(), row.state);
+    EXPECT_EQ(endStatus(), row.status);
+    EXPECT_EQ(update->state(), row.state);
+    EXPECT_EQ(seen->stateSequence(), (std::vector<ProgressState>{ProgressState::Preparation, row.state}));
     EXPECT_EQ(protocol->record().commandNames(), row.commands);
     EXPECT_EQ(protocol->record().romBytes, 0U);
-    EXPECT_EQ(window().tovUpgradeStep(), 2);
-    const bool idle = row.state == Default;
-    EXPECT_EQ(window().tovCancelButton()->isEnabled(), idle);
-    EXPECT_EQ(window().tovPreviousButton()->isEnabled(), idle);
     expectNothingHeld();
-    expectAlert(row.alertKey);
-    pressAlertDefault();
-    EXPECT_EQ(terminations->count(), row.ends ? 1 : 0);
+    expectEndAlert(row.alertKey, row.ends);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shift, ShiftFailureTest, testing::ValuesIn(ShiftFailureTest::rows()),
+INSTANTIATE_TEST_SUITE_P(Shift, ShiftFailureTest, ::testing::ValuesIn(ShiftFailureTest::rows()),
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

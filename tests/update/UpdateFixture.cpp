@@ -5,9 +5,11 @@
 #include "rom/RomFileList.h"
 #include "rom/RomFileWriter.h"
 #include "sim/Sha256.h"
+#include "update/Alert.h"
 #include "update/PrinterCheck.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tov {
 
@@ -15,7 +17,37 @@ namespace {
 
 constexpr std::uint64_t kRomDataSeed = 7;
 
+// The clock counts whole nanoseconds.
+constexpr double kClockResolution = 1e-9;
+
 } // namespace
+
+std::vector<DeviceIdRead> readsAfter(const std::vector<DeviceIdRead>& reads, double after, double upTo) {
+    std::vector<DeviceIdRead> within;
+    std::ranges::copy_if(reads, std::back_inserter(within), [after, upTo](const DeviceIdRead& read) {
+        return read.seconds > after && read.seconds <= upTo;
+    });
+    return within;
+}
+
+std::vector<double> timesOf(const std::vector<DeviceIdRead>& reads) {
+    std::vector<double> times;
+    std::ranges::transform(reads, std::back_inserter(times), &DeviceIdRead::seconds);
+    return times;
+}
+
+std::vector<double> timesOf(const std::vector<BarValue>& values) {
+    std::vector<double> times;
+    std::ranges::transform(values, std::back_inserter(times), &BarValue::seconds);
+    return times;
+}
+
+void expectTimes(const std::vector<double>& times, const std::vector<double>& expected) {
+    ASSERT_EQ(times.size(), expected.size()) << ::testing::PrintToString(times);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        EXPECT_NEAR(times[i], expected[i], kClockResolution) << "time " << i;
+    }
+}
 
 std::vector<ProgressState> UpdateRecorder::stateSequence() const {
     std::vector<ProgressState> sequence;
@@ -115,6 +147,7 @@ void UpdateFixture::passStepOne() {
 }
 
 void UpdateFixture::runUpdate(const std::function<void()>& eachPass) {
+    startedAt = clock.now();
     update->start(plan);
     (void)host.runUntil([this] { return seen->outcome.has_value(); }, eachPass);
 }
@@ -142,6 +175,12 @@ void UpdateFixture::expectNothingHeld() const {
 Status UpdateFixture::endStatus() const {
     EXPECT_TRUE(seen->outcome.has_value()) << "the update never ended";
     return seen->outcome ? seen->outcome->status : Status::Success;
+}
+
+void UpdateFixture::expectEndAlert(std::string_view key, bool endsProgram) const {
+    const Alert alert = alertFor(endStatus(), 2, update->state());
+    EXPECT_EQ(alert.messageKey, key);
+    EXPECT_EQ(alert.kind == AlertKind::Fatal, endsProgram);
 }
 
 } // namespace tov

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tov {
@@ -34,6 +36,14 @@ struct BlinkSeen {
     bool shown = false;
     double seconds = 0.0;
 };
+
+// Device ID reads after a clock time (excluded), up to another (included).
+[[nodiscard]] std::vector<DeviceIdRead> readsAfter(const std::vector<DeviceIdRead>& reads, double after,
+                                                   double upTo = std::numeric_limits<double>::infinity());
+[[nodiscard]] std::vector<double> timesOf(const std::vector<DeviceIdRead>& reads);
+[[nodiscard]] std::vector<double> timesOf(const std::vector<BarValue>& values);
+// The times are the expected ones to the clock's resolution.
+void expectTimes(const std::vector<double>& times, const std::vector<double>& expected);
 
 // Everything an update told its observer, with the clock time.
 class UpdateRecorder final : public UpdateObserver {
@@ -109,6 +119,9 @@ protected:
     // Nothing is held on the platform or by any printer: every link was closed.
     void expectNothingHeld() const;
     [[nodiscard]] Status endStatus() const;
+    // The alert that the wizard shows on step 2 for how the update ended, by its key, and whether
+    // it ends the program.
+    void expectEndAlert(std::string_view key, bool endsProgram) const;
 
     ManualClock clock;
     VirtualUsbBus bus{clock};
@@ -120,6 +133,8 @@ protected:
     UpdatePlan plan;
     std::shared_ptr<VirtualPrinter> printer;
     std::shared_ptr<ObservedProtocol> protocol;
+    // Clock time at which runUpdate pressed Start.
+    double startedAt = 0.0;
 };
 
 } // namespace tov

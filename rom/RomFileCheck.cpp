@@ -2,7 +2,7 @@
 
 #include "RomFormat.h"
 #include "TOVRomEditor.h"
-#include "text/HexNumber.h"
+#include "text/Hex.h"
 
 #include <exception>
 #include <system_error>

@@ -1,6 +1,6 @@
 #include "sim/Sha256.h"
 
-#include "sim/HexText.h"
+#include "text/Hex.h"
 
 #include <algorithm>
 #include <bit>
@@ -99,7 +99,7 @@ Sha256::Digest Sha256::digest() const {
 }
 
 std::string Sha256::hex(const Digest& digest) {
-    return hexText(digest);
+    return hexBytes(digest);
 }
 
 } // namespace tov

@@ -1,11 +1,10 @@
 #include "sim/scenario/JsonParser.h"
 
+#include "text/Hex.h"
 #include "text/Utf8.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace tov {
 
@@ -76,9 +75,7 @@ private:
         if (byte >= 0x20 && byte < 0x7F) {
             return std::string("character '") + peek() + "'";
         }
-        std::array<char, 8> hex{};
-        std::snprintf(hex.data(), hex.size(), "0x%02X", unsigned{byte});
-        return std::string("byte ") + hex.data();
+        return "byte " + hexNumber(byte, 2);
     }
 
     // Columns count characters: the continuation bytes of a UTF-8 sequence don't move them.

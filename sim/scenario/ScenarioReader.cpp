@@ -1,8 +1,8 @@
 #include "sim/scenario/ScenarioReader.h"
 
-#include "sim/HexText.h"
 #include "sim/scenario/JsonFieldReader.h"
 #include "sim/scenario/JsonParser.h"
+#include "text/Hex.h"
 
 #include <array>
 #include <cerrno>

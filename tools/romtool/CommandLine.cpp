@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "text/HexNumber.h"
+#include "text/Hex.h"
 
 #include <algorithm>
 #include <limits>

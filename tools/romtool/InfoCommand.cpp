@@ -3,8 +3,9 @@
 #include "Json.h"
 #include "RomFileReport.h"
 
+#include "text/Hex.h"
+
 #include <array>
-#include <cstdio>
 #include <ostream>
 
 namespace tov::romtool {
@@ -12,12 +13,6 @@ namespace tov::romtool {
 namespace {
 
 constexpr std::array kOptions{OptionRule{"--json"}};
-
-std::string hex4(std::uint32_t value) {
-    std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "0x%04X", value);
-    return text.data();
-}
 
 std::string namesText(const RomFileReport& report) {
     if (!report.printerNames) {
@@ -43,7 +38,7 @@ std::string versionText(const RomFileReport& report) {
 
 void printText(const RomFileReport& report, std::ostream& out) {
     out << "path: " << report.path << '\n'
-        << "magic number: " << hex4(report.magicNumber) << '\n'
+        << "magic number: " << hexNumber(report.magicNumber, 4) << '\n'
         << "information size: " << report.informationSize << '\n'
         << "data size: " << report.dataSize << '\n'
         << "printer count: " << report.printerCount << '\n'
@@ -51,7 +46,7 @@ void printText(const RomFileReport& report, std::ostream& out) {
         << "version: " << versionText(report) << '\n'
         << "PD flag: " << (report.isPD ? "true" : "false") << '\n'
         << "flush time: " << report.flushTimeStored << " s stored, " << report.flushTimeUsed << " s used\n"
-        << "product ID: " << hex4(report.productID) << '\n'
+        << "product ID: " << hexNumber(report.productID, 4) << '\n'
         << "check: " << (report.check.passed() ? "OK" : "failed: " + report.check.reason) << '\n';
 }
 

@@ -2,11 +2,10 @@
 
 #include "rom/TOVRomEditor.h"
 #include "sim/Sha256.h"
+#include "text/Hex.h"
 #include "tools/wizard-driver/Transcript.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
 namespace tov::driver {
 
@@ -22,12 +21,6 @@ std::string receivedItem(const ReceivedData& data) {
         return data.name + " (ignored: " + data.ignoredBecause + ")";
     }
     return data.name;
-}
-
-std::string hexID(std::uint16_t id) {
-    std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "0x%04X", static_cast<unsigned>(id));
-    return text.data();
 }
 
 } // namespace
@@ -99,7 +92,7 @@ std::vector<std::string> printerLines(const PrinterOutcome& printer) {
     }
     return {prefix + "received " + joined(printer.received), prefix + "rom-data " + romDataText(printer),
             prefix + "state " + std::string(printerStateName(printer.state)),
-            prefix + "product-id " + hexID(printer.productID)};
+            prefix + "product-id " + hexNumber(printer.productID, 4)};
 }
 
 } // namespace tov::driver

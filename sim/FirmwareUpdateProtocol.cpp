@@ -87,7 +87,7 @@ FirmwareUpdateRecord FirmwareUpdateProtocol::record() const {
     const std::lock_guard lock(mutex_);
     return {.received = received_,
             .romBytes = romBytes_,
-            .romDigest = Sha256::hex(romDigest_.digest()),
+            .romDigest = romDigest_.hexDigest(),
             .states = states_,
             .faults = firedFaults_};
 }

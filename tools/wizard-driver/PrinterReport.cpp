@@ -1,7 +1,7 @@
 #include "tools/wizard-driver/PrinterReport.h"
 
 #include "rom/TOVRomEditor.h"
-#include "sim/Sha256.h"
+#include "sim/Sha256Hasher.h"
 #include "text/Hex.h"
 #include "tools/wizard-driver/Transcript.h"
 
@@ -32,7 +32,7 @@ std::optional<RegionStart> romRegionStart(const std::filesystem::path& romFile, 
     if (editor.tovRomHandle() == nullptr || !length || *length < offset || *length - offset < bytes) {
         return std::nullopt;
     }
-    Sha256 hash;
+    Sha256Hasher hash;
     for (std::uint64_t done = 0; done < bytes;) {
         const long wanted = static_cast<long>(std::min<std::uint64_t>(bytes - done, kChunk));
         const std::optional<std::vector<std::uint8_t>> chunk =
@@ -43,7 +43,7 @@ std::optional<RegionStart> romRegionStart(const std::filesystem::path& romFile, 
         hash.update(*chunk);
         done += chunk->size();
     }
-    return RegionStart{*length - offset, Sha256::hex(hash.digest())};
+    return RegionStart{*length - offset, hash.hexDigest()};
 }
 
 PrinterOutcome printerOutcome(std::string name, const FirmwareUpdateRecord& record, std::uint16_t productID,

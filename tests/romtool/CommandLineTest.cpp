@@ -67,7 +67,7 @@ TEST(ParseArguments, SeparatesOptionsValuesAndOperands) {
     }
 }
 
-TEST(JsonString, EscapesWhatJsonRequiresAndKeepsUtf8) {
+TEST(JsonText, EscapesWhatJsonRequiresAndKeepsUtf8) {
     const struct {
         std::string text;
         const char* json;
@@ -81,15 +81,16 @@ TEST(JsonString, EscapesWhatJsonRequiresAndKeepsUtf8) {
          "b\xC3",
          "\"a\xEF\xBF\xBD"
          "b\xEF\xBF\xBD\""},
+        {"a\xE2\x82(", "\"a\xEF\xBF\xBD\xEF\xBF\xBD(\""}, // one replacement a byte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(jsonString(c.text), c.json);
+        EXPECT_EQ(jsonText(c.text).dump(), c.json);
     }
-    EXPECT_EQ(jsonOptionalString(std::nullopt), "null");
-    EXPECT_EQ(jsonStrings(std::nullopt), "null");
-    EXPECT_EQ(jsonStrings(std::vector<std::string>{}), "[]");
-    EXPECT_EQ(jsonStrings(std::vector<std::string>{"a", ""}), R"(["a",""])");
+    EXPECT_EQ(jsonOptionalText(std::nullopt).dump(), "null");
+    EXPECT_EQ(jsonTexts(std::nullopt).dump(), "null");
+    EXPECT_EQ(jsonTexts(std::vector<std::string>{}).dump(), "[]");
+    EXPECT_EQ(jsonTexts(std::vector<std::string>{"a", ""}).dump(), R"(["a",""])");
 }
 
 } // namespace

@@ -21,7 +21,7 @@ std::string namesText(const RomFileReport& report) {
     }
     std::string text;
     for (const std::string& name : *report.printerNames) {
-        text += (text.empty() ? "" : ", ") + jsonString(name);
+        text += (text.empty() ? "" : ", ") + jsonText(name).dump();
     }
     return text.empty() ? "none valid" : text;
 }
@@ -31,9 +31,9 @@ std::string versionText(const RomFileReport& report) {
         return "none (not valid UTF-8)";
     }
     const std::string identifier = report.versionIdentifier
-                                       ? "version identifier " + jsonString(*report.versionIdentifier)
+                                       ? "version identifier " + jsonText(*report.versionIdentifier).dump()
                                        : "no version identifier";
-    return jsonString(*report.version) + " (" + identifier + ")";
+    return jsonText(*report.version).dump() + " (" + identifier + ")";
 }
 
 void printText(const RomFileReport& report, std::ostream& out) {
@@ -51,22 +51,23 @@ void printText(const RomFileReport& report, std::ostream& out) {
 }
 
 void printJson(const RomFileReport& report, std::ostream& out) {
-    JsonObject object;
-    object.add("path", jsonString(report.path))
-        .add("magic", report.magicNumber)
-        .add("informationSize", report.informationSize)
-        .add("dataSize", report.dataSize)
-        .add("printerCount", report.printerCount)
-        .add("printerNames", jsonStrings(report.printerNames))
-        .add("version", jsonOptionalString(report.version))
-        .add("versionIdentifier", jsonOptionalString(report.versionIdentifier))
-        .add("pd", jsonBool(report.isPD))
-        .add("flushTimeStored", report.flushTimeStored)
-        .add("flushTime", report.flushTimeUsed)
-        .add("productId", report.productID)
-        .add("valid", jsonBool(report.check.passed()))
-        .add("reason", report.check.passed() ? "null" : jsonString(report.check.reason));
-    out << object.text() << '\n';
+    const Json object{
+        {"path", jsonText(report.path)},
+        {"magic", report.magicNumber},
+        {"informationSize", report.informationSize},
+        {"dataSize", report.dataSize},
+        {"printerCount", report.printerCount},
+        {"printerNames", jsonTexts(report.printerNames)},
+        {"version", jsonOptionalText(report.version)},
+        {"versionIdentifier", jsonOptionalText(report.versionIdentifier)},
+        {"pd", report.isPD},
+        {"flushTimeStored", report.flushTimeStored},
+        {"flushTime", report.flushTimeUsed},
+        {"productId", report.productID},
+        {"valid", report.check.passed()},
+        {"reason", report.check.passed() ? Json() : jsonText(report.check.reason)},
+    };
+    out << object.dump() << '\n';
 }
 
 } // namespace

@@ -31,18 +31,20 @@ void printText(const DataFolderScan& scan, bool withDevice, std::ostream& out) {
 }
 
 void printJson(const DataFolderScan& scan, bool withDevice, std::ostream& out) {
-    JsonObject startup;
-    startup.add("path", jsonOptionalString(scan.startupPath))
-        .add("valid", jsonBool(scan.startup.passed()))
-        .add("reason", scan.startup.passed() ? "null" : jsonString(scan.startup.reason));
     const bool noneSelected = withDevice && !scan.selected;
-    JsonObject object;
-    object.add("files", jsonStrings(scan.files))
-        .add("packaging", jsonString(packagingName(scan.packaging)))
-        .add("startup", startup.text())
-        .add("selected", jsonOptionalString(scan.selected))
-        .add("reason", noneSelected ? jsonString(scan.selectionReason) : "null");
-    out << object.text() << '\n';
+    const Json object{
+        {"files", jsonTexts(scan.files)},
+        {"packaging", jsonText(packagingName(scan.packaging))},
+        {"startup",
+         {
+             {"path", jsonOptionalText(scan.startupPath)},
+             {"valid", scan.startup.passed()},
+             {"reason", scan.startup.passed() ? Json() : jsonText(scan.startup.reason)},
+         }},
+        {"selected", jsonOptionalText(scan.selected)},
+        {"reason", noneSelected ? jsonText(scan.selectionReason) : Json()},
+    };
+    out << object.dump() << '\n';
 }
 
 } // namespace

@@ -5,14 +5,11 @@
 
 #include "text/Hex.h"
 
-#include <array>
 #include <ostream>
 
 namespace tov::romtool {
 
 namespace {
-
-constexpr std::array kOptions{OptionRule{"--json"}};
 
 std::string namesText(const RomFileReport& report) {
     if (!report.printerNames) {
@@ -73,19 +70,20 @@ void printJson(const RomFileReport& report, std::ostream& out) {
 } // namespace
 
 int runInfo(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-    ParsedArguments parsed;
-    if (auto problem = parseArguments(arguments, kOptions, parsed)) {
+    CommandLine line;
+    bool json = false;
+    line.addFlag("--json", json);
+    if (auto problem = line.parse(arguments)) {
         reportError(err, "info: " + *problem);
         return kExitUsage;
     }
-    if (parsed.operands.empty()) {
+    if (line.operands().empty()) {
         reportError(err, "info: no file given");
         return kExitUsage;
     }
-    const bool json = parsed.has("--json");
     int status = kExitOk;
     bool first = true;
-    for (const std::string& path : parsed.operands) {
+    for (const std::string& path : line.operands()) {
         std::string error;
         const std::optional<RomFileReport> report = reportRomFile(path, error);
         if (!report) {

@@ -90,9 +90,16 @@ TEST(CommandLine, RefusesTheFirstFaultOfTheLine) {
         {{"--one"}, "--one needs a value"},
         {{"--nope", "--one"}, "unknown option --nope"},
         {{"--one", "a", "--one", "b"}, "--one is given twice"},
+        {{"--one", "--", "--one"}, "--one is given twice"},
+        {{"--many", "a", "--many"}, "--many needs a value"},
         {{"--one=a", "--one=b", "--nope"}, "--one is given twice"},
         {{"--flag=yes"}, "--flag takes no value"},
         {{"--flag=false"}, "--flag takes no value"},
+        {{"--flag=true"}, "--flag takes no value"},
+        {{"--flag="}, "--flag takes no value"},
+        {{"--nope", "--flag=1"}, "unknown option --nope"},
+        {{"a", "-1"}, "unknown option -1"},
+        {{"--one", "-1", "--one=2"}, "--one is given twice"},
         {{"--help"}, "unknown option --help"},
     };
     for (const auto& c : cases) {

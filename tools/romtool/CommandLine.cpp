@@ -30,17 +30,13 @@ CommandLine::CommandLine() : app_(std::make_unique<CLI::App>()) {
 CommandLine::~CommandLine() = default;
 
 void CommandLine::addFlag(const std::string& name, bool& given) {
-    // CLI11 takes "--name=value" for a flag too; only the plain flag is ours.
-    app_->add_flag(name)->trigger_on_parse()->each([name, &given](const std::string& value) {
-        if (value != "true") {
-            throw UsageError{name + " takes no value"};
-        }
-        given = true;
-    });
+    flags_.insert(name);
+    app_->add_flag(name, given);
 }
 
 void CommandLine::addOption(const std::string& name, std::optional<std::string>& value) {
     optionsWithValue_.insert(name);
+    onceOnlyValues_.emplace(name, &value);
     app_->add_option(name)->trigger_on_parse()->each([name, &value](const std::string& text) {
         if (value) {
             throw UsageError{name + " is given twice"};
@@ -54,31 +50,42 @@ void CommandLine::addRepeatableOption(const std::string& name, std::vector<std::
     app_->add_option(name)->trigger_on_parse()->each([&values](const std::string& text) { values.push_back(text); });
 }
 
-// CLI11 reads "--name=" as "--name" and takes the next argument for the value: the empty value
-// is meant, so it gets it as an argument of its own.
-std::vector<std::string> CommandLine::forParsing(std::span<const std::string> arguments) const {
+// CLI11 reads "--name=" as "--name" and takes the next argument for the value: the empty value is
+// meant, so it becomes an argument of its own. CLI11 also takes "--flag=true" and "--flag=" for
+// the flag, and a dash and a digit for a negative number, an operand; in romtool both are faults.
+CommandLine::Prepared CommandLine::prepare(std::span<const std::string> arguments) const {
+    Prepared prepared;
     std::vector<std::string> split;
     bool isValue = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (!isValue && argument == "--") {
+        const std::string name = optionName(argument);
+        if (isValue) {
+            split.push_back(argument);
+            isValue = false;
+        } else if (argument == "--") {
             split.insert(split.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
             break;
-        }
-        const std::string name = optionName(argument);
-        if (!isValue && argument == name + "=" && optionsWithValue_.contains(name)) {
+        } else if (flags_.contains(name) && argument != name) {
+            prepared.fault = name + " takes no value";
+            break;
+        } else if (argument.size() > 1 && argument[0] == '-' && argument[1] >= '0' && argument[1] <= '9') {
+            prepared.fault = "unknown option " + name;
+            break;
+        } else if (argument == name + "=" && optionsWithValue_.contains(name)) {
             split.push_back(name);
             split.emplace_back();
         } else {
             split.push_back(argument);
+            isValue = argument == name && optionsWithValue_.contains(name);
         }
-        isValue = !isValue && argument == name && optionsWithValue_.contains(name);
     }
-    return {split.rbegin(), split.rend()};
+    prepared.lastFirst.assign(split.rbegin(), split.rend());
+    return prepared;
 }
 
 std::optional<std::string> CommandLine::parse(std::span<const std::string> arguments) {
-    std::vector<std::string> lastFirst = forParsing(arguments);
+    Prepared prepared = prepare(arguments);
     // CLI11 keeps unknown options to the end; one met before the argument that failed comes first.
     const auto unknownOption = [this]() -> std::optional<std::string> {
         const std::vector<std::string> unknown = app_->remaining();
@@ -87,24 +94,25 @@ std::optional<std::string> CommandLine::parse(std::span<const std::string> argum
         }
         return "unknown option " + optionName(unknown.front());
     };
+    // Every option takes its value whatever it looks like, so a value can be missing only after the
+    // last argument.
+    const std::string last = prepared.lastFirst.empty() ? "" : optionName(prepared.lastFirst.front());
     try {
-        app_->parse(lastFirst);
-        return std::nullopt;
+        app_->parse(prepared.lastFirst);
     } catch (const UsageError& error) {
         return unknownOption().value_or(error.message);
     } catch (const CLI::ParseError& error) {
         if (std::optional<std::string> unknown = unknownOption()) {
             return unknown;
         }
-        // Every option takes its value whatever it looks like, so a value can be missing only
-        // after the last argument.
-        const std::string last = arguments.empty() ? "" : optionName(arguments.back());
-        if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr && last.starts_with("--") &&
-            app_->get_option_no_throw(last) != nullptr) {
-            return last + " needs a value";
+        if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr && optionsWithValue_.contains(last)) {
+            const auto once = onceOnlyValues_.find(last);
+            const bool again = once != onceOnlyValues_.end() && once->second->has_value();
+            return last + (again ? " is given twice" : " needs a value");
         }
         return error.what();
     }
+    return prepared.fault; // after a line that CLI11 took whole: it has no unknown option
 }
 
 std::optional<std::uint64_t> parseNumber(std::string_view option, std::string_view text, std::uint64_t minimum,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -37,11 +38,18 @@ public:
     [[nodiscard]] const std::vector<std::string>& operands() const { return operands_; }
 
 private:
-    // The arguments for CLI11, last first.
-    [[nodiscard]] std::vector<std::string> forParsing(std::span<const std::string> arguments) const;
+    // The arguments for CLI11, last first, up to the first that it would read otherwise than
+    // romtool does; the fault of that one.
+    struct Prepared {
+        std::vector<std::string> lastFirst;
+        std::optional<std::string> fault;
+    };
+    [[nodiscard]] Prepared prepare(std::span<const std::string> arguments) const;
 
     std::unique_ptr<CLI::App> app_;
+    std::set<std::string, std::less<>> flags_;
     std::set<std::string, std::less<>> optionsWithValue_;
+    std::map<std::string, const std::optional<std::string>*, std::less<>> onceOnlyValues_;
     std::vector<std::string> operands_;
 };
 

@@ -6,44 +6,44 @@ namespace tov {
 
 namespace {
 
-AlertChoice stepOneAlert(ErrStat status) {
+AlertChoice stepOneAlert(Status status) {
     const auto alert = [](const char* key, AlertType type) {
         return AlertChoice{key, type, AlertStyle::Warning, "Button_OK"};
     };
     switch (status) {
-    case ErrStat::UnsupportedSystem:
+    case Status::UnsupportedSystem:
         return alert("Error_001", AlertType::Fatal);
-    case ErrStat::PrinterNotFound:
+    case Status::PrinterNotFound:
         return alert("Error_003", AlertType::Notice);
-    case ErrStat::SeveralPrinters:
+    case Status::SeveralPrinters:
         return alert("Error_004", AlertType::Notice);
-    case ErrStat::RomDataUnfit:
+    case Status::RomDataUnfit:
         return alert("Error_007", AlertType::Fatal);
     default:
         return alert("Error_003", AlertType::Notice);
     }
 }
 
-AlertChoice stepTwoAlert(ErrStat status, std::optional<std::string_view> progressState) {
+AlertChoice stepTwoAlert(Status status, std::optional<std::string_view> progressState) {
     const auto alert = [](const char* key, AlertType type, AlertStyle style) {
         return AlertChoice{key, type, style, nullptr};
     };
     if (progressState == Step2Progress::Default || progressState == Step2Progress::Preparation) {
         switch (status) {
-        case ErrStat::RomDataUnfit:
+        case Status::RomDataUnfit:
             return alert("Error_007", AlertType::Fatal, AlertStyle::Warning);
-        case ErrStat::PrinterNotFound:
+        case Status::PrinterNotFound:
             return alert("Error_003", AlertType::Notice, AlertStyle::Warning);
-        case ErrStat::SeveralPrinters:
+        case Status::SeveralPrinters:
             return alert("Error_004", AlertType::Notice, AlertStyle::Warning);
-        case ErrStat::TransferFailed:
+        case Status::TransferFailed:
             return alert("Error_012", AlertType::Notice, AlertStyle::Warning);
         default:
             return alert("Error_006", AlertType::Notice, AlertStyle::Warning);
         }
     }
     if (progressState == Step2Progress::RomSendingInterruption) {
-        return alert(status == ErrStat::TransferFailed ? "Error_008" : "Error_006", AlertType::Fatal,
+        return alert(status == Status::TransferFailed ? "Error_008" : "Error_006", AlertType::Fatal,
                      AlertStyle::Critical);
     }
     return alert("Error_009", AlertType::Fatal, AlertStyle::Critical);
@@ -51,7 +51,7 @@ AlertChoice stepTwoAlert(ErrStat status, std::optional<std::string_view> progres
 
 } // namespace
 
-AlertChoice chooseAlert(ErrStat status, long step, std::optional<std::string_view> progressState) {
+AlertChoice chooseAlert(Status status, long step, std::optional<std::string_view> progressState) {
     if (step == 1) {
         return stepOneAlert(status);
     }

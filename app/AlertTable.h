@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/SheetAlerts.h"
-#include "link/ErrStat.h"
+#include "link/Status.h"
 
 #include <optional>
 #include <string_view>
@@ -24,7 +24,7 @@ struct AlertChoice {
 
 // The alert for an error status met in a wizard step; in step 2 the page's progress state
 // (none when the page has none) decides too.
-[[nodiscard]] AlertChoice chooseAlert(ErrStat status, long step,
+[[nodiscard]] AlertChoice chooseAlert(Status status, long step,
                                       std::optional<std::string_view> progressState);
 
 // The confirmation that Cancel asks for.

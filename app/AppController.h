@@ -13,8 +13,8 @@ class QMenuBar;
 namespace tov {
 
 class MainWindowController;
-class TOVDeviceModel;
-class TOVRomModel;
+class DeviceId;
+class RomFile;
 
 // The application delegate: holds the shared state of one update (ROM model, device model,
 // update mode, the wizard window), titles the menus and decides whether the program may end.
@@ -49,10 +49,10 @@ public:
     // The application display name; when empty, the text of "ApplicationName".
     [[nodiscard]] QString applicationName() const;
 
-    [[nodiscard]] const std::shared_ptr<TOVRomModel>& tovRomModel() const { return tovRomModel_; }
-    void setTovRomModel(std::shared_ptr<TOVRomModel> model) { tovRomModel_ = std::move(model); }
-    [[nodiscard]] const std::shared_ptr<TOVDeviceModel>& tovDeviceModel() const { return tovDeviceModel_; }
-    void setTovDeviceModel(std::shared_ptr<TOVDeviceModel> model) { tovDeviceModel_ = std::move(model); }
+    [[nodiscard]] const std::shared_ptr<RomFile>& tovRomModel() const { return tovRomModel_; }
+    void setTovRomModel(std::shared_ptr<RomFile> model) { tovRomModel_ = std::move(model); }
+    [[nodiscard]] const std::shared_ptr<DeviceId>& tovDeviceModel() const { return tovDeviceModel_; }
+    void setTovDeviceModel(std::shared_ptr<DeviceId> model) { tovDeviceModel_ = std::move(model); }
     // Null until awakeFromNib.
     [[nodiscard]] MainWindowController* tovMainWindowController() const {
         return tovMainWindowController_.get();
@@ -66,8 +66,8 @@ signals:
 
 private:
     WizardEnvironment environment_;
-    std::shared_ptr<TOVRomModel> tovRomModel_;
-    std::shared_ptr<TOVDeviceModel> tovDeviceModel_;
+    std::shared_ptr<RomFile> tovRomModel_;
+    std::shared_ptr<DeviceId> tovDeviceModel_;
     std::uint32_t tovAppUpdateMode_ = 0;
     // Last, so that the window goes before the models it shows.
     std::unique_ptr<MainWindowController> tovMainWindowController_;

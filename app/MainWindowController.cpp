@@ -7,7 +7,7 @@
 #include "app/UpgradeS3ViewController.h"
 #include "app/VersionGate.h"
 #include "rom/RomFileCheck.h"
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 #include "ui_MainWindow.h"
 #include "update/Step2Progress.h"
 #include "update/UpgradeS1ViewController.h"
@@ -115,7 +115,7 @@ void MainWindowController::awakeFromNib() {
     setWindowTitle(localized("WindowTitle"));
     ui_->tovCancelButton->setDefault(true);
     changeViewControllerWithStep(tovUpgradeStep_);
-    app_.setTovRomModel(romModelWithRomPath(TOVRomEditor::romPath(app_.environment().dataFolder)));
+    app_.setTovRomModel(romModelWithRomPath(startupRomPath(app_.environment().dataFolder)));
     tov_prepareStepAttribute();
     updateUI();
 }
@@ -131,10 +131,10 @@ void MainWindowController::showWindow() {
 void MainWindowController::windowDidLoad() {
     const long step = tovUpgradeStep_;
     if (app_.tovRomModel() == nullptr) {
-        tov_showAlertWithErr(ErrStat::RomDataUnfit, step);
+        tov_showAlertWithErr(Status::RomDataUnfit, step);
     }
     if (!tov_isSupportedSystem()) {
-        tov_showAlertWithErr(ErrStat::UnsupportedSystem, step);
+        tov_showAlertWithErr(Status::UnsupportedSystem, step);
     }
 }
 
@@ -170,7 +170,7 @@ bool MainWindowController::tov_isSupportedSystem() const {
     return isSupportedSystemVersion(version, kOldestSupportedSystem);
 }
 
-std::shared_ptr<TOVRomModel>
+std::shared_ptr<RomFile>
 MainWindowController::romModelWithRomPath(const std::optional<std::string>& path) const {
     return tov::romModelWithRomPath(path);
 }
@@ -289,7 +289,7 @@ void MainWindowController::updateUI() {
 void MainWindowController::nextButtonDidClicked() {
     long step = tovUpgradeStep_;
     if (step == 1) {
-        ErrStat status = ErrStat::Success;
+        Status status = Status::Success;
         {
             const WaitCursor waiting;
             status = tovUpgradeS1ViewController_->canBecomeStep2();

@@ -2,7 +2,7 @@
 
 #include "app/AlertTable.h"
 #include "app/SheetAlerts.h"
-#include "link/ErrStat.h"
+#include "link/Status.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,7 +23,7 @@ class MainWindow;
 namespace tov {
 
 class AppController;
-class TOVRomModel;
+class RomFile;
 class UpdateInformation;
 class UpgradeS1ViewController;
 class UpgradeS2ViewController;
@@ -109,7 +109,7 @@ public:
     void cancelButtonDidClicked();
 
     // The checked model of a ROM data file, or null when it fails the check.
-    [[nodiscard]] std::shared_ptr<TOVRomModel>
+    [[nodiscard]] std::shared_ptr<RomFile>
     romModelWithRomPath(const std::optional<std::string>& path) const;
 
     [[nodiscard]] bool tov_getOSVersionMajor(std::int32_t* major, std::int32_t* minor,
@@ -117,7 +117,7 @@ public:
     [[nodiscard]] bool tov_isSupportedSystem() const;
 
     // Shows the alert of the table for the status met in the step.
-    void tov_showAlertWithErr(ErrStat errStat, long upgradeStep);
+    void tov_showAlertWithErr(Status errStat, long upgradeStep);
     // After an alert: what its type says, then the record is cleared.
     void tov_alertDidEnd(int returnCode);
     // The end of an update, on the main thread: success moves on to step 3, failure shows

@@ -8,7 +8,7 @@
 
 namespace tov {
 
-void MainWindowController::tov_showAlertWithErr(ErrStat errStat, long upgradeStep) {
+void MainWindowController::tov_showAlertWithErr(Status errStat, long upgradeStep) {
     std::optional<std::string_view> progressState;
     if (upgradeStep == 2 && tovUpgradeS2ViewController().tovProgressOfStep2()) {
         progressState = *tovUpgradeS2ViewController().tovProgressOfStep2();
@@ -61,7 +61,7 @@ void MainWindowController::tov_alertDidEnd(int returnCode) {
 
 void MainWindowController::endRomWriteWithInformation(const std::shared_ptr<UpdateInformation>& information) {
     const std::shared_ptr<UpdateInformation> held = information;
-    const std::optional<ErrStat> status = held != nullptr ? held->errStat() : std::nullopt;
+    const std::optional<Status> status = held != nullptr ? held->errStat() : std::nullopt;
     if (status && isSuccess(*status)) {
         const bool isZAVI = held->boolValue(InformationKey::ISZAVI);
         const std::int32_t updateMode = held->intValue(InformationKey::UpdateMode);
@@ -72,10 +72,10 @@ void MainWindowController::endRomWriteWithInformation(const std::shared_ptr<Upda
         completion.updateUI();
         setTovUpgradeStep(3);
         updateUI();
-        tov_showAlertWithErr(ErrStat::Success, 3);
+        tov_showAlertWithErr(Status::Success, 3);
         return;
     }
-    tov_showAlertWithErr(status.value_or(ErrStat::Success), tovUpgradeStep_);
+    tov_showAlertWithErr(status.value_or(Status::Success), tovUpgradeStep_);
     updateUI();
 }
 

@@ -2,10 +2,10 @@
 
 #include "app/AppController.h"
 #include "app/MainWindowController.h"
-#include "link/TOVDeviceModel.h"
+#include "link/DeviceId.h"
 #include "rom/RomSelection.h"
-#include "rom/TOVRomEditor.h"
-#include "rom/TOVRomModel.h"
+#include "rom/RomReader.h"
+#include "rom/RomFile.h"
 
 namespace tov {
 
@@ -26,16 +26,16 @@ bool UpgradeViewController::isMultiRomData() const {
     return tov::isMultiRomData(app_.environment().dataFolder);
 }
 
-std::shared_ptr<TOVRomModel>
-UpgradeViewController::romModelWithDeviceModel(const TOVDeviceModel& deviceModel) const {
+std::shared_ptr<RomFile>
+UpgradeViewController::romModelWithDeviceModel(const DeviceId& deviceModel) const {
     if (!isMultiRomData()) {
         return nullptr;
     }
-    const auto identifier = TOVDeviceModel::versionIdentifierWithDeviceVersion(deviceModel.tovRomVersion());
+    const auto identifier = versionIdentifier(deviceModel.version());
     if (!identifier) {
         return nullptr;
     }
-    const auto path = TOVRomEditor::romPathWithIdentifier(app_.environment().dataFolder, *identifier);
+    const auto path = romPathForIdentifier(app_.environment().dataFolder, *identifier);
     if (!path) {
         return nullptr;
     }

@@ -8,8 +8,8 @@ namespace tov {
 
 class AppController;
 class MainWindowController;
-class TOVDeviceModel;
-class TOVRomModel;
+class DeviceId;
+class RomFile;
 
 // Base of the three step pages: the page's view, its refresh, and the ROM data questions
 // that the printer check asks. Main thread only.
@@ -32,8 +32,8 @@ public:
     [[nodiscard]] bool isMultiRomData() const;
     // In multi-ROM packaging, the checked ROM model whose version identifier fits the
     // printer's firmware version; null otherwise.
-    [[nodiscard]] std::shared_ptr<TOVRomModel>
-    romModelWithDeviceModel(const TOVDeviceModel& deviceModel) const;
+    [[nodiscard]] std::shared_ptr<RomFile>
+    romModelWithDeviceModel(const DeviceId& deviceModel) const;
 
 protected:
     [[nodiscard]] AppController& app() const { return app_; }

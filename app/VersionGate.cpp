@@ -1,8 +1,8 @@
 #include "app/VersionGate.h"
 
-#include "link/TOVDeviceModel.h"
+#include "link/DeviceId.h"
 #include "rom/IdentifierMatch.h"
-#include "rom/TOVRomModel.h"
+#include "rom/RomFile.h"
 
 #include <cctype>
 #include <charconv>
@@ -36,18 +36,18 @@ double leadingVersionNumber(std::string_view version) {
     return static_cast<double>(value);
 }
 
-bool versionGate(const TOVDeviceModel* device, const TOVRomModel* rom, std::uint32_t appUpdateMode) {
+bool versionGate(const DeviceId* device, const RomFile* rom, std::uint32_t appUpdateMode) {
     if (device == nullptr || rom == nullptr) {
         return false;
     }
-    const auto& romVersion = rom->tovRomVersion();
-    const auto& deviceVersion = device->tovRomVersion();
+    const auto& romVersion = rom->version();
+    const auto& deviceVersion = device->version();
     if (!romVersion || !deviceVersion) {
         return false;
     }
     if (appUpdateMode == kMultiRomMode) {
-        const auto romIdentifier = TOVRomModel::versionIdentifierWithRomVersion(romVersion);
-        const auto deviceIdentifier = TOVDeviceModel::versionIdentifierWithDeviceVersion(deviceVersion);
+        const auto romIdentifier = versionIdentifier(romVersion);
+        const auto deviceIdentifier = versionIdentifier(deviceVersion);
         if (!romIdentifier || !deviceIdentifier ||
             !sameIdentifierIgnoringCase(*romIdentifier, *deviceIdentifier)) {
             return true;

@@ -3,7 +3,7 @@
 #include "BenchPrinter.h"
 #include "link/Clock.h"
 #include "link/TOVSendReadUSB.h"
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 #include "sim/SimUsbPlatform.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ std::optional<double> runLinkLoop(std::uint64_t romBytes,
     if (!isSuccess(link.openUSBPortWithProductID(kBenchProductID))) {
         return std::nullopt;
     }
-    std::optional<TOVRomEditor> editor;
+    std::optional<RomReader> editor;
     std::uint64_t offset = 0;
     if (romFile) {
         editor.emplace(romFile->string());
@@ -38,7 +38,7 @@ std::optional<double> runLinkLoop(std::uint64_t romBytes,
     for (std::uint64_t sent = 0; sent < romBytes;) {
         const std::uint64_t size = std::min(kBlockSize, romBytes - sent);
         if (editor) {
-            const auto block = editor->readRomDataWithOffset(offset + sent, static_cast<long>(size));
+            const auto block = editor->readAt(offset + sent, static_cast<long>(size));
             if (!block || block->size() != size) {
                 return std::nullopt;
             }

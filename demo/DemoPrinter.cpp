@@ -1,6 +1,6 @@
 #include "demo/DemoPrinter.h"
 
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 #include "sim/FirmwareUpdateProtocol.h"
 #include "sim/VirtualUsbBus.h"
 
@@ -19,11 +19,11 @@ std::optional<std::uint32_t> romDataSizeIn(const std::optional<std::filesystem::
     if (!dataFolder) {
         return std::nullopt;
     }
-    const std::optional<std::string> path = TOVRomEditor::romPath(*dataFolder);
+    const std::optional<std::string> path = startupRomPath(*dataFolder);
     if (!path) {
         return std::nullopt;
     }
-    return TOVRomEditor(*path).romDataSize();
+    return RomReader(*path).romDataSize();
 }
 
 } // namespace

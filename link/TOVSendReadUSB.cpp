@@ -33,16 +33,16 @@ TOVSendReadUSB::~TOVSendReadUSB() {
     (void)closeUSBPort();
 }
 
-ErrStat TOVSendReadUSB::findUSBDeviceWithProductID(std::int32_t productID) {
+Status TOVSendReadUSB::findUSBDeviceWithProductID(std::int32_t productID) {
     UsbRef registry = 0;
     if (platform_.openRegistry(&registry) != kUsbSuccess) {
-        return ErrStat::PrinterNotFound;
+        return Status::PrinterNotFound;
     }
     // A local iterator, so that a find on a link that holds an open cannot lose its references.
     UsbRef devices = 0;
     if (platform_.matchDevices(registry, tovUSBVender_, productID, &devices) != kUsbSuccess) {
         platform_.closeRegistry(registry);
-        return ErrStat::PrinterNotFound;
+        return Status::PrinterNotFound;
     }
     std::size_t count = 0;
     for (UsbRef entry = platform_.iteratorNext(devices); entry != 0;
@@ -53,30 +53,30 @@ ErrStat TOVSendReadUSB::findUSBDeviceWithProductID(std::int32_t productID) {
     platform_.releaseObject(devices);
     platform_.closeRegistry(registry);
     if (count == 0) {
-        return ErrStat::PrinterNotFound;
+        return Status::PrinterNotFound;
     }
-    return count == 1 ? ErrStat::Success : ErrStat::SeveralPrinters;
+    return count == 1 ? Status::Success : Status::SeveralPrinters;
 }
 
-ErrStat TOVSendReadUSB::openUSBPortWithProductID(std::int32_t productID) {
+Status TOVSendReadUSB::openUSBPortWithProductID(std::int32_t productID) {
     // An open over an earlier one that was not closed would lose its references.
     (void)closeUSBPort();
     bool found = false;
     UsbRef registry = 0;
     if (platform_.openRegistry(&registry) != kUsbSuccess) {
-        return ErrStat::RegistryFailed;
+        return Status::RegistryFailed;
     }
     UsbRef devices = 0;
     if (platform_.matchDevices(registry, tovUSBVender_, productID, &devices) != kUsbSuccess) {
         platform_.closeRegistry(registry);
         tovExisting_ = 0;
         tovMasterPort_ = 0;
-        return ErrStat::RegistryFailed;
+        return Status::RegistryFailed;
     }
     tovExisting_ = devices;
     tovMasterPort_ = registry;
 
-    ErrStat result = ErrStat::PrinterNotFound;
+    Status result = Status::PrinterNotFound;
     while (!found) {
         const UsbRef entry = platform_.iteratorNext(tovExisting_);
         if (entry == 0) {
@@ -88,26 +88,26 @@ ErrStat TOVSendReadUSB::openUSBPortWithProductID(std::int32_t productID) {
         tovUSBDeviceRef_ = 0;
     }
     if (!found) {
-        result = ErrStat::PrinterNotFound;
+        result = Status::PrinterNotFound;
     }
     tovIsOpenUSBPort_ = true;
     return result;
 }
 
-ErrStat TOVSendReadUSB::dealWithFound(bool* found) {
+Status TOVSendReadUSB::dealWithFound(bool* found) {
     bool opened = false;
     bool& deviceOpened = found != nullptr ? *found : opened;
     deviceOpened = false;
 
     UsbRef device = 0;
     if (platform_.createDeviceInterface(tovUSBDeviceRef_, &device) != kUsbSuccess) {
-        return ErrStat::DeviceIdUnreadable;
+        return Status::DeviceIdUnreadable;
     }
     tovDev_ = device;
     const UsbReturn open = platform_.openDevice(tovDev_);
     if (open == kUsbExclusiveAccess ? !tov_seizeDevice() : open != kUsbSuccess) {
         tov_releaseDevice();
-        return ErrStat::PrinterNotFound;
+        return Status::PrinterNotFound;
     }
     deviceOpened = true;
 
@@ -118,20 +118,20 @@ ErrStat TOVSendReadUSB::dealWithFound(bool* found) {
         tovIterator_ = 0;
         platform_.closeDevice(tovDev_);
         tov_releaseDevice();
-        return ErrStat::DeviceIdUnreadable;
+        return Status::DeviceIdUnreadable;
     }
     tovIterator_ = interfaces;
     tovStatus_ = kStatusDeviceOpen;
 
     for (UsbRef entry = platform_.iteratorNext(tovIterator_); entry != 0;
          entry = platform_.iteratorNext(tovIterator_)) {
-        const ErrStat result = dealWithInterface(entry);
+        const Status result = dealWithInterface(entry);
         platform_.releaseObject(entry);
         if (isSuccess(result)) {
-            return ErrStat::Success;
+            return Status::Success;
         }
     }
-    return ErrStat::PrinterNotFound;
+    return Status::PrinterNotFound;
 }
 
 bool TOVSendReadUSB::tov_seizeDevice() {
@@ -150,39 +150,39 @@ void TOVSendReadUSB::tov_releaseDevice() {
     tovDev_ = 0;
 }
 
-ErrStat TOVSendReadUSB::dealWithInterface(UsbRef interfaceEntry) {
+Status TOVSendReadUSB::dealWithInterface(UsbRef interfaceEntry) {
     UsbRef interface = 0;
     if (platform_.createInterfaceInterface(interfaceEntry, &interface) != kUsbSuccess) {
-        return ErrStat::DeviceIdUnreadable;
+        return Status::DeviceIdUnreadable;
     }
     tovIntf_ = interface;
     if (platform_.openInterface(tovIntf_) != kUsbSuccess) {
         platform_.releaseObject(tovIntf_);
         tovIntf_ = 0;
-        return ErrStat::DeviceIdUnreadable;
+        return Status::DeviceIdUnreadable;
     }
     std::uint8_t number = 0;
     if (platform_.getInterfaceNumber(tovIntf_, &number) != kUsbSuccess || number > kHighestInterfaceNumber) {
-        return tov_closeInterface(ErrStat::DeviceIdUnreadable);
+        return tov_closeInterface(Status::DeviceIdUnreadable);
     }
     tovStatus_ |= kStatusInterfaceOpen;
 
     std::uint8_t count = 0;
     if (platform_.getNumEndpoints(tovIntf_, &count) != kUsbSuccess) {
-        return tov_closeInterface(ErrStat::DeviceIdUnreadable);
+        return tov_closeInterface(Status::DeviceIdUnreadable);
     }
     if (count == 0) {
         if (platform_.setAlternateInterface(tovIntf_, kAlternateSettingWithPipes) != kUsbSuccess ||
             platform_.getNumEndpoints(tovIntf_, &count) != kUsbSuccess) {
-            return tov_closeInterface(ErrStat::DeviceIdUnreadable);
+            return tov_closeInterface(Status::DeviceIdUnreadable);
         }
         count = kPipesScannedInAlternateSetting;
     }
-    const ErrStat pipes = dealWithPipes(count);
+    const Status pipes = dealWithPipes(count);
     return isSuccess(pipes) ? pipes : tov_closeInterface(pipes);
 }
 
-ErrStat TOVSendReadUSB::tov_closeInterface(ErrStat status) {
+Status TOVSendReadUSB::tov_closeInterface(Status status) {
     // A refused interface is closed at once instead of being overwritten by the next one.
     platform_.closeInterface(tovIntf_);
     platform_.releaseObject(tovIntf_);
@@ -191,12 +191,12 @@ ErrStat TOVSendReadUSB::tov_closeInterface(ErrStat status) {
     return status;
 }
 
-ErrStat TOVSendReadUSB::dealWithPipes(std::uint8_t count) {
+Status TOVSendReadUSB::dealWithPipes(std::uint8_t count) {
     for (unsigned pipe = 1; pipe <= count; ++pipe) {
         const auto pipeRef = static_cast<std::uint8_t>(pipe);
         UsbPipeProperties properties;
         if (platform_.getPipeProperties(tovIntf_, pipeRef, &properties) != kUsbSuccess) {
-            return ErrStat::PipeUnreadable;
+            return Status::PipeUnreadable;
         }
         if (properties.transferType != UsbTransferType::Bulk) {
             continue;
@@ -208,10 +208,10 @@ ErrStat TOVSendReadUSB::dealWithPipes(std::uint8_t count) {
             tovOutPipeRef_ = pipeRef;
         }
     }
-    return ErrStat::Success;
+    return Status::Success;
 }
 
-ErrStat TOVSendReadUSB::closeUSBPort() {
+Status TOVSendReadUSB::closeUSBPort() {
     if ((tovStatus_ & kStatusInterfaceOpen) != 0 && tovIntf_ != 0) {
         platform_.closeInterface(tovIntf_);
         platform_.releaseObject(tovIntf_);
@@ -238,15 +238,15 @@ ErrStat TOVSendReadUSB::closeUSBPort() {
     }
     tovStatus_ = 0;
     tovIsOpenUSBPort_ = false;
-    return ErrStat::Success;
+    return Status::Success;
 }
 
 // --- Transfers.
 
-ErrStat TOVSendReadUSB::sendZUPCommandWithBuffer(const void* buffer, long length) {
+Status TOVSendReadUSB::sendZUPCommandWithBuffer(const void* buffer, long length) {
     tovWriteIODone_ = false;
     if (buffer == nullptr) {
-        return ErrStat::TransferFailed;
+        return Status::TransferFailed;
     }
     return tov_transfer(Transfer::Write, length, [&](std::uint32_t size) {
         return platform_.writePipeAsync(tovIntf_, tovOutPipeRef_, buffer, size, kTransferTimeoutMs,
@@ -254,11 +254,11 @@ ErrStat TOVSendReadUSB::sendZUPCommandWithBuffer(const void* buffer, long length
     });
 }
 
-ErrStat TOVSendReadUSB::sendRomDataBytes(const void* bytes, const long* length) {
+Status TOVSendReadUSB::sendRomDataBytes(const void* bytes, const long* length) {
     tovWriteIODone_ = false;
     tovWriteSize_ = 0;
     if (bytes == nullptr || length == nullptr) {
-        return ErrStat::TransferFailed;
+        return Status::TransferFailed;
     }
     return tov_transfer(Transfer::Write, *length, [&](std::uint32_t size) {
         return platform_.writePipeAsync(tovIntf_, tovOutPipeRef_, bytes, size, kTransferTimeoutMs,
@@ -266,11 +266,11 @@ ErrStat TOVSendReadUSB::sendRomDataBytes(const void* bytes, const long* length) 
     });
 }
 
-ErrStat TOVSendReadUSB::receiveStatusData(void* data, const long* length) {
+Status TOVSendReadUSB::receiveStatusData(void* data, const long* length) {
     tovWriteIODone_ = false;
     tovReadSize_ = 0;
     if (data == nullptr || length == nullptr) {
-        return ErrStat::TransferFailed;
+        return Status::TransferFailed;
     }
     return tov_transfer(Transfer::Read, *length, [&](std::uint32_t size) {
         return platform_.readPipeAsync(tovIntf_, tovInPipeRef_, data, size, kTransferTimeoutMs,
@@ -278,16 +278,16 @@ ErrStat TOVSendReadUSB::receiveStatusData(void* data, const long* length) {
     });
 }
 
-template <class Start> ErrStat TOVSendReadUSB::tov_transfer(Transfer transfer, long length, Start start) {
+template <class Start> Status TOVSendReadUSB::tov_transfer(Transfer transfer, long length, Start start) {
     // A length that does not fit the transfer's 32-bit size would move other bytes than asked.
     if (length < 0 || static_cast<unsigned long>(length) > std::numeric_limits<std::uint32_t>::max()) {
-        return ErrStat::TransferFailed;
+        return Status::TransferFailed;
     }
     const auto size = static_cast<std::uint32_t>(length);
     UsbRef source = 0;
     if (platform_.createInterfaceAsyncEventSource(tovIntf_, &source) != kUsbSuccess) {
         tovRunLoopSource_ = 0;
-        return ErrStat::TransferFailed;
+        return Status::TransferFailed;
     }
     tovRunLoopSource_ = source;
     platform_.addSourceToCurrentLoop(tovRunLoopSource_);
@@ -300,8 +300,8 @@ template <class Start> ErrStat TOVSendReadUSB::tov_transfer(Transfer transfer, l
     tovRunLoopSource_ = 0;
     // A write that the printer took only in part has lost data, whatever its status says.
     const bool whole = transfer == Transfer::Read || tovWriteSize_ >= size;
-    return started && tovWriteIODone_ && tovWCReturn_ == kUsbSuccess && whole ? ErrStat::Success
-                                                                              : ErrStat::TransferFailed;
+    return started && tovWriteIODone_ && tovWCReturn_ == kUsbSuccess && whole ? Status::Success
+                                                                              : Status::TransferFailed;
 }
 
 void TOVSendReadUSB::writeCompletionWithResult(UsbReturn result, std::uintptr_t extra) {

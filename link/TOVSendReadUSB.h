@@ -1,9 +1,9 @@
 #pragma once
 
 #include "link/Clock.h"
-#include "link/ErrStat.h"
+#include "link/Status.h"
 #include "link/RomMode.h"
-#include "link/TOVDeviceModel.h"
+#include "link/DeviceId.h"
 #include "link/UsbPlatform.h"
 
 #include <cstdint>
@@ -29,22 +29,22 @@ public:
     // Closes the port when something is still held, so that no path can leak a device.
     ~TOVSendReadUSB();
 
-    [[nodiscard]] ErrStat findUSBDeviceWithProductID(std::int32_t productID);
-    [[nodiscard]] ErrStat openUSBPortWithProductID(std::int32_t productID);
-    [[nodiscard]] ErrStat closeUSBPort();
+    [[nodiscard]] Status findUSBDeviceWithProductID(std::int32_t productID);
+    [[nodiscard]] Status openUSBPortWithProductID(std::int32_t productID);
+    [[nodiscard]] Status closeUSBPort();
 
     // One bulk transfer each; the length is passed by value or read through the pointer.
-    [[nodiscard]] ErrStat sendZUPCommandWithBuffer(const void* buffer, long length);
-    [[nodiscard]] ErrStat sendRomDataBytes(const void* bytes, const long* length);
-    [[nodiscard]] ErrStat receiveStatusData(void* data, const long* length);
+    [[nodiscard]] Status sendZUPCommandWithBuffer(const void* buffer, long length);
+    [[nodiscard]] Status sendRomDataBytes(const void* bytes, const long* length);
+    [[nodiscard]] Status receiveStatusData(void* data, const long* length);
 
     void writeCompletionWithResult(UsbReturn result, std::uintptr_t extra);
     void readCompletionWithResult(UsbReturn result, std::uintptr_t extra);
 
     // Steps of an open.
-    [[nodiscard]] ErrStat dealWithFound(bool* found);
-    [[nodiscard]] ErrStat dealWithInterface(UsbRef interfaceEntry);
-    [[nodiscard]] ErrStat dealWithPipes(std::uint8_t count);
+    [[nodiscard]] Status dealWithFound(bool* found);
+    [[nodiscard]] Status dealWithInterface(UsbRef interfaceEntry);
+    [[nodiscard]] Status dealWithPipes(std::uint8_t count);
 
     // --- Device identification (the link must be open).
     // The device ID text; none when it cannot be read or is not UTF-8.
@@ -54,10 +54,10 @@ public:
                                    const std::optional<std::string>& keyString);
     // Reads the device ID into the model; 0x900C when it is unreadable or lacks MDL, VER, STA
     // or DES (the model is then left as it was).
-    [[nodiscard]] ErrStat getPrinterInformationWithDeviceModel(TOVDeviceModel& deviceModel);
+    [[nodiscard]] Status getPrinterInformationWithDeviceModel(DeviceId& deviceModel);
     // 0 and the STA value through sta, or -1 (sta untouched) without a model or STA text.
-    [[nodiscard]] static std::int32_t getSTA(unsigned long* sta, const TOVDeviceModel* deviceModel);
-    [[nodiscard]] static RomMode checkRomModeWithDeviceModel(const TOVDeviceModel* deviceModel);
+    [[nodiscard]] static std::int32_t getSTA(unsigned long* sta, const DeviceId* deviceModel);
+    [[nodiscard]] static RomMode checkRomModeWithDeviceModel(const DeviceId* deviceModel);
 
     // --- Fields.
     [[nodiscard]] std::int32_t tovUSBVender() const { return tovUSBVender_; }
@@ -85,10 +85,10 @@ private:
     enum class Transfer : std::uint8_t { Write, Read };
 
     // Runs one transfer on the caller's event loop; start begins it with the size to move.
-    template <class Start> [[nodiscard]] ErrStat tov_transfer(Transfer transfer, long length, Start start);
+    template <class Start> [[nodiscard]] Status tov_transfer(Transfer transfer, long length, Start start);
     [[nodiscard]] bool tov_seizeDevice();
     void tov_releaseDevice();
-    [[nodiscard]] ErrStat tov_closeInterface(ErrStat status);
+    [[nodiscard]] Status tov_closeInterface(Status status);
 
     UsbPlatform& platform_;
     const Clock& clock_;

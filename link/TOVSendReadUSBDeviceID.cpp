@@ -53,10 +53,10 @@ TOVSendReadUSB::printerInformationWithDeviceID(const std::optional<std::string>&
     return deviceIdValue(*deviceID, *keyString);
 }
 
-ErrStat TOVSendReadUSB::getPrinterInformationWithDeviceModel(TOVDeviceModel& deviceModel) {
+Status TOVSendReadUSB::getPrinterInformationWithDeviceModel(DeviceId& deviceModel) {
     const std::optional<std::string> text = deviceID();
     if (!text) {
-        return ErrStat::DeviceIdUnreadable;
+        return Status::DeviceIdUnreadable;
     }
     std::optional<std::string> model = printerInformationWithDeviceID(text, "MDL:");
     std::optional<std::string> version = model ? printerInformationWithDeviceID(text, "VER:") : std::nullopt;
@@ -64,28 +64,28 @@ ErrStat TOVSendReadUSB::getPrinterInformationWithDeviceModel(TOVDeviceModel& dev
     std::optional<std::string> description =
         status ? printerInformationWithDeviceID(text, "DES:") : std::nullopt;
     if (!description) {
-        return ErrStat::DeviceIdUnreadable;
+        return Status::DeviceIdUnreadable;
     }
     std::optional<std::string> commands = printerInformationWithDeviceID(text, "CMD:");
 
-    deviceModel.setTovDeviceIDString(text);
-    deviceModel.setTovRomVersion(std::move(version));
-    deviceModel.setTovMDLString(std::move(model));
-    deviceModel.setTovDESString(std::move(description));
-    deviceModel.setTovSTAString(std::move(status));
-    deviceModel.setTovCMDString(std::move(commands));
-    return ErrStat::Success;
+    deviceModel.setText(text);
+    deviceModel.setVersion(std::move(version));
+    deviceModel.setModel(std::move(model));
+    deviceModel.setDescription(std::move(description));
+    deviceModel.setStatusText(std::move(status));
+    deviceModel.setCommandSet(std::move(commands));
+    return Status::Success;
 }
 
-std::int32_t TOVSendReadUSB::getSTA(unsigned long* sta, const TOVDeviceModel* deviceModel) {
-    if (sta == nullptr || deviceModel == nullptr || !deviceModel->tovSTAString()) {
+std::int32_t TOVSendReadUSB::getSTA(unsigned long* sta, const DeviceId* deviceModel) {
+    if (sta == nullptr || deviceModel == nullptr || !deviceModel->statusText()) {
         return -1;
     }
-    *sta = statusValueFromText(*deviceModel->tovSTAString());
+    *sta = statusValueFromText(*deviceModel->statusText());
     return 0;
 }
 
-RomMode TOVSendReadUSB::checkRomModeWithDeviceModel(const TOVDeviceModel* deviceModel) {
+RomMode TOVSendReadUSB::checkRomModeWithDeviceModel(const DeviceId* deviceModel) {
     unsigned long sta = 0;
     if (getSTA(&sta, deviceModel) != 0) {
         return RomMode::Unusable;

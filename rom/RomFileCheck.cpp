@@ -1,7 +1,7 @@
 #include "RomFileCheck.h"
 
 #include "RomFormat.h"
-#include "TOVRomEditor.h"
+#include "RomReader.h"
 #include "text/Hex.h"
 
 #include <exception>
@@ -20,7 +20,7 @@ RomCheckResult readError(const ReadFailure& failure) {
                                                     ": " + std::generic_category().message(failure.error));
 }
 
-RomCheckResult checkOpenedFile(const std::string& path, TOVRomEditor& editor) {
+RomCheckResult checkOpenedFile(const std::string& path, RomReader& editor) {
     const std::optional<std::uint64_t> length = editor.fileLength();
     const std::uint32_t magic = editor.magicNumber();
     const std::uint32_t informationSize = editor.romInformationSize();
@@ -69,17 +69,17 @@ RomCheckResult checkOpenedFile(const std::string& path, TOVRomEditor& editor) {
         return readError(*editor.readFailure());
     }
 
-    auto model = std::make_shared<TOVRomModel>();
-    model->setTovRomPath(path);
-    model->setTovMagicNumber(kRomMagicNumber);
-    model->setTovRomInformationSize(informationSize);
-    model->setTovRomDataSize(dataSize);
-    model->setTovPrinterCount(count);
-    model->setTovPrinterNames(std::move(names));
-    model->setTovRomVersion(std::move(version));
-    model->setTovIsPD(isPD);
-    model->setTovFlushTime(storedFlushTime == 0 ? kRomDefaultFlushTime : storedFlushTime);
-    model->setTovProductID(productID);
+    auto model = std::make_shared<RomFile>();
+    model->setPath(path);
+    model->setMagicNumber(kRomMagicNumber);
+    model->setInformationSize(informationSize);
+    model->setDataSize(dataSize);
+    model->setPrinterCount(count);
+    model->setPrinterNames(std::move(names));
+    model->setVersion(std::move(version));
+    model->setIsPD(isPD);
+    model->setFlushTime(storedFlushTime == 0 ? kRomDefaultFlushTime : storedFlushTime);
+    model->setProductId(productID);
     return RomCheckResult{std::move(model), RomCheckFailure::None, {}};
 }
 
@@ -90,8 +90,8 @@ RomCheckResult checkRomFile(const std::optional<std::string>& path) noexcept {
         if (!path) {
             return rejected(RomCheckFailure::NoPath, "no path");
         }
-        TOVRomEditor editor(*path);
-        if (!editor.tovRomHandle()) {
+        RomReader editor(*path);
+        if (!editor.handle()) {
             return rejected(RomCheckFailure::CannotOpen,
                             "cannot open the file: " + std::generic_category().message(editor.openError()));
         }
@@ -101,7 +101,7 @@ RomCheckResult checkRomFile(const std::optional<std::string>& path) noexcept {
     }
 }
 
-std::shared_ptr<TOVRomModel> romModelWithRomPath(const std::optional<std::string>& path) {
+std::shared_ptr<RomFile> romModelWithRomPath(const std::optional<std::string>& path) {
     return checkRomFile(path).model;
 }
 

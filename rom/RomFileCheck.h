@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TOVRomModel.h"
+#include "RomFile.h"
 
 #include <memory>
 #include <optional>
@@ -24,7 +24,7 @@ enum class RomCheckFailure {
 
 // The verdict of the file check: a filled model, or the failure and its reason in words.
 struct RomCheckResult {
-    std::shared_ptr<TOVRomModel> model;
+    std::shared_ptr<RomFile> model;
     RomCheckFailure failure = RomCheckFailure::None;
     std::string reason;
 
@@ -45,6 +45,6 @@ struct RomCheckResult {
 [[nodiscard]] RomCheckResult checkRomFile(const std::optional<std::string>& path) noexcept;
 
 // The checked model of a ROM data file, or nullptr when it fails the check.
-[[nodiscard]] std::shared_ptr<TOVRomModel> romModelWithRomPath(const std::optional<std::string>& path);
+[[nodiscard]] std::shared_ptr<RomFile> romModelWithRomPath(const std::optional<std::string>& path);
 
 } // namespace tov

@@ -2,7 +2,7 @@
 
 #include "RomFileList.h"
 #include "RomFormat.h"
-#include "TOVRomEditor.h"
+#include "RomReader.h"
 
 namespace tov {
 
@@ -23,7 +23,7 @@ RomPackaging packagingOfRomFiles(const std::vector<std::string>& paths) {
         return RomPackaging::MultiRom;
     }
     if (paths.size() == 1) {
-        TOVRomEditor editor(paths.front());
+        RomReader editor(paths.front());
         const std::uint32_t productID = editor.productID();
         if (productID == kMultiProductID1 || productID == kMultiProductID2) {
             return RomPackaging::MultiProductID;
@@ -33,12 +33,12 @@ RomPackaging packagingOfRomFiles(const std::vector<std::string>& paths) {
 }
 
 bool isMultiProductIDPrinter(const std::filesystem::path& dataFolder) {
-    const std::optional<std::vector<std::string>> paths = TOVRomEditor::romPathArray(dataFolder);
+    const std::optional<std::vector<std::string>> paths = romFilePaths(dataFolder);
     return paths && paths->size() == 1 && packagingOfRomFiles(*paths) == RomPackaging::MultiProductID;
 }
 
 bool isMultiRomData(const std::filesystem::path& dataFolder) {
-    const std::optional<std::vector<std::string>> paths = TOVRomEditor::romPathArray(dataFolder);
+    const std::optional<std::vector<std::string>> paths = romFilePaths(dataFolder);
     return paths && paths->size() > 1;
 }
 
@@ -48,7 +48,7 @@ RomChoice chooseRomFile(const std::vector<std::string>& paths,
         return {nullptr, std::nullopt,
                 "no choice by version: " + std::to_string(paths.size()) + " ROM data file(s) listed"};
     }
-    const std::optional<std::string> identifier = TOVRomModel::versionIdentifierWithRomVersion(deviceVersion);
+    const std::optional<std::string> identifier = versionIdentifier(deviceVersion);
     if (!identifier) {
         return {nullptr, std::nullopt, "the device version is empty: it has no version identifier"};
     }
@@ -65,9 +65,9 @@ RomChoice chooseRomFile(const std::vector<std::string>& paths,
     return {std::move(check.model), std::move(path), {}};
 }
 
-std::shared_ptr<TOVRomModel> romModelWithDeviceVersion(const std::filesystem::path& dataFolder,
+std::shared_ptr<RomFile> romModelWithDeviceVersion(const std::filesystem::path& dataFolder,
                                                        const std::optional<std::string>& deviceVersion) {
-    const std::optional<std::vector<std::string>> paths = TOVRomEditor::romPathArray(dataFolder);
+    const std::optional<std::vector<std::string>> paths = romFilePaths(dataFolder);
     if (!paths) {
         return nullptr;
     }

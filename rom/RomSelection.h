@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RomFileCheck.h"
-#include "TOVRomModel.h"
+#include "RomFile.h"
 
 #include <filesystem>
 #include <memory>
@@ -31,7 +31,7 @@ enum class RomPackaging {
 
 // The file of a multi-ROM list that fits a printer's firmware version, checked; or why none.
 struct RomChoice {
-    std::shared_ptr<TOVRomModel> model;
+    std::shared_ptr<RomFile> model;
     std::optional<std::string> path; // the matching file, also when it fails the check
     std::string reason;              // empty when a model was made
 };
@@ -43,7 +43,7 @@ struct RomChoice {
 
 // The checked model for a printer with the given firmware version in multi-ROM packaging;
 // nullptr otherwise, when nothing matches, or when the match fails the check.
-[[nodiscard]] std::shared_ptr<TOVRomModel>
+[[nodiscard]] std::shared_ptr<RomFile>
 romModelWithDeviceVersion(const std::filesystem::path& dataFolder,
                           const std::optional<std::string>& deviceVersion);
 

@@ -35,12 +35,12 @@ std::shared_ptr<TOVSendReadUSB> UpdateInformation::sendReadUSB() const {
     return object<TOVSendReadUSB>(InformationKey::SendReadUSB);
 }
 
-std::shared_ptr<TOVDeviceModel> UpdateInformation::deviceObject() const {
-    return object<TOVDeviceModel>(InformationKey::DeviceObject);
+std::shared_ptr<DeviceId> UpdateInformation::deviceObject() const {
+    return object<DeviceId>(InformationKey::DeviceObject);
 }
 
-std::shared_ptr<TOVRomModel> UpdateInformation::romObject() const {
-    return object<TOVRomModel>(InformationKey::RomObject);
+std::shared_ptr<RomFile> UpdateInformation::romObject() const {
+    return object<RomFile>(InformationKey::RomObject);
 }
 
 std::optional<std::int64_t> UpdateInformation::number(std::string_view key) const {
@@ -68,12 +68,12 @@ std::uint64_t UpdateInformation::unsignedLongValue(std::string_view key) const {
     return static_cast<std::uint64_t>(number(key).value_or(0));
 }
 
-std::optional<ErrStat> UpdateInformation::errStat() const {
-    const auto value = number(InformationKey::ErrStat);
+std::optional<Status> UpdateInformation::errStat() const {
+    const auto value = number(InformationKey::Status);
     if (!value) {
         return std::nullopt;
     }
-    return static_cast<ErrStat>(static_cast<std::uint32_t>(*value));
+    return static_cast<Status>(static_cast<std::uint32_t>(*value));
 }
 
 } // namespace tov

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ErrStat.h"
+#include "link/Status.h"
 
 #include <cstdint>
 #include <map>
@@ -13,8 +13,8 @@
 
 namespace tov {
 
-class TOVDeviceModel;
-class TOVRomModel;
+class DeviceId;
+class RomFile;
 class TOVSendReadUSB;
 
 // The keys of the information dictionary, compared as exact strings.
@@ -26,7 +26,7 @@ inline constexpr std::string_view AppUpdateMode{"AppUpdateMode"}; // the applica
 inline constexpr std::string_view UpdateMode{"UpdateMode"}; // ROM mode met at the shift: 1 sent, 4 flush mode
 inline constexpr std::string_view ISZAVI{"ISZAVI"};         // present only when the XML command was sent
 inline constexpr std::string_view ProductID{"ProductID"};   // product ID opened for the transfer
-inline constexpr std::string_view ErrStat{"ErrStat"};       // the error status of the stage
+inline constexpr std::string_view Status{"ErrStat"};       // the error status of the stage
 } // namespace InformationKey
 
 // The information dictionary of one update: made by Start, handed from stage to stage (and
@@ -35,13 +35,13 @@ inline constexpr std::string_view ErrStat{"ErrStat"};       // the error status 
 // handler read them, with 0 (or false) for an absent entry.
 class UpdateInformation {
 public:
-    using Value = std::variant<std::shared_ptr<TOVSendReadUSB>, std::shared_ptr<TOVDeviceModel>,
-                               std::shared_ptr<TOVRomModel>, std::int64_t>;
+    using Value = std::variant<std::shared_ptr<TOVSendReadUSB>, std::shared_ptr<DeviceId>,
+                               std::shared_ptr<RomFile>, std::int64_t>;
 
     // Enters the value under the key, replacing an earlier one; a null object is not entered.
     void set(std::string_view key, Value value);
     void setBool(std::string_view key, bool value) { set(key, std::int64_t{value ? 1 : 0}); }
-    void setErrStat(ErrStat status) { set(InformationKey::ErrStat, std::int64_t{toUInt(status)}); }
+    void setErrStat(Status status) { set(InformationKey::Status, std::int64_t{toUInt(status)}); }
 
     [[nodiscard]] bool contains(std::string_view key) const;
     // The keys entered, in sorted order.
@@ -57,8 +57,8 @@ public:
         return held != nullptr ? *held : nullptr;
     }
     [[nodiscard]] std::shared_ptr<TOVSendReadUSB> sendReadUSB() const;
-    [[nodiscard]] std::shared_ptr<TOVDeviceModel> deviceObject() const;
-    [[nodiscard]] std::shared_ptr<TOVRomModel> romObject() const;
+    [[nodiscard]] std::shared_ptr<DeviceId> deviceObject() const;
+    [[nodiscard]] std::shared_ptr<RomFile> romObject() const;
 
     // The number under the key, or nothing when the entry is absent or is no number.
     [[nodiscard]] std::optional<std::int64_t> number(std::string_view key) const;
@@ -68,7 +68,7 @@ public:
     [[nodiscard]] std::uint64_t unsignedLongValue(std::string_view key) const;
 
     // The error status, or nothing when none was entered.
-    [[nodiscard]] std::optional<ErrStat> errStat() const;
+    [[nodiscard]] std::optional<Status> errStat() const;
 
 private:
     std::map<std::string, Value, std::less<>> values_;

@@ -2,9 +2,9 @@
 
 #include "app/AppController.h"
 #include "app/Localization.h"
-#include "link/TOVDeviceModel.h"
+#include "link/DeviceId.h"
 #include "link/TOVSendReadUSB.h"
-#include "rom/TOVRomModel.h"
+#include "rom/RomFile.h"
 #include "ui_UpgradeS1View.h"
 #include "update/UpdateMode.h"
 
@@ -26,8 +26,8 @@ void UpgradeS1ViewController::awakeFromNib() {
     ui_->tovMessageField->setText(localized("Step1_Text"));
 }
 
-ErrStat UpgradeS1ViewController::canBecomeStep2() {
-    ErrStat status = ErrStat::Success;
+Status UpgradeS1ViewController::canBecomeStep2() {
+    Status status = Status::Success;
     if (isMultiProductIDPrinter()) {
         app().setTovAppUpdateMode(kMultiProductIDMode);
         app().setTovDeviceModel(tov_deviceModelWithErrStat(&status));
@@ -43,14 +43,14 @@ ErrStat UpgradeS1ViewController::canBecomeStep2() {
         if (auto rom = romModelWithDeviceModel(*device)) {
             app().setTovRomModel(std::move(rom));
         } else {
-            status = ErrStat::RomDataUnfit;
+            status = Status::RomDataUnfit;
         }
     }
     return status;
 }
 
-std::shared_ptr<TOVDeviceModel> UpgradeS1ViewController::tov_deviceModelWithErrStat(ErrStat* errStat) {
-    const auto fail = [errStat](ErrStat status) -> std::shared_ptr<TOVDeviceModel> {
+std::shared_ptr<DeviceId> UpgradeS1ViewController::tov_deviceModelWithErrStat(Status* errStat) {
+    const auto fail = [errStat](Status status) -> std::shared_ptr<DeviceId> {
         if (errStat != nullptr) {
             *errStat = status;
         }
@@ -58,29 +58,29 @@ std::shared_ptr<TOVDeviceModel> UpgradeS1ViewController::tov_deviceModelWithErrS
     };
     const auto& rom = app().tovRomModel();
     if (rom == nullptr) {
-        return fail(ErrStat::RomDataUnfit);
+        return fail(Status::RomDataUnfit);
     }
-    auto device = std::make_shared<TOVDeviceModel>();
+    auto device = std::make_shared<DeviceId>();
     TOVSendReadUSB link(app().environment().usb, app().environment().clock);
 
-    auto productID = static_cast<std::int32_t>(rom->tovProductID());
+    auto productID = static_cast<std::int32_t>(rom->productId());
     if (isMultiProductIDPrinter()) {
         productID = kFirstMultiProductID;
         if (!isSuccess(link.findUSBDeviceWithProductID(productID))) {
             productID = kSecondMultiProductID;
-            if (const ErrStat found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
+            if (const Status found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
                 return fail(found);
             }
         }
-    } else if (const ErrStat found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
+    } else if (const Status found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
         return fail(found);
     }
 
-    if (const ErrStat opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
+    if (const Status opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
         (void)link.closeUSBPort();
         return fail(opened);
     }
-    const ErrStat read = link.getPrinterInformationWithDeviceModel(*device);
+    const Status read = link.getPrinterInformationWithDeviceModel(*device);
     (void)link.closeUSBPort();
     if (!isSuccess(read)) {
         return fail(read);
@@ -91,11 +91,11 @@ std::shared_ptr<TOVDeviceModel> UpgradeS1ViewController::tov_deviceModelWithErrS
     if (romMode != RomMode::Flush) {
         device->setIsNormalMode(true);
         if (romMode != RomMode::NormalReady && romMode != RomMode::NormalBusy) {
-            return fail(ErrStat::PrinterStateRefused);
+            return fail(Status::PrinterStateRefused);
         }
     }
     if (errStat != nullptr) {
-        *errStat = ErrStat::Success;
+        *errStat = Status::Success;
     }
     return device;
 }

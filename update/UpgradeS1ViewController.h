@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/UpgradeViewController.h"
-#include "link/ErrStat.h"
+#include "link/Status.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ class UpgradeS1View;
 
 namespace tov {
 
-class TOVDeviceModel;
+class DeviceId;
 
 // The step-1 page: asks the user to connect the printer, and runs the printer check that
 // decides whether the wizard may go on to step 2.
@@ -30,11 +30,11 @@ public:
     // the printer, judges its ROM mode and, with several ROM data files, picks the one that
     // fits. Leaves the device model (and the chosen ROM model) in the application controller.
     // Success when the wizard may go on to step 2.
-    [[nodiscard]] ErrStat canBecomeStep2();
+    [[nodiscard]] Status canBecomeStep2();
 
     // Finds the one printer, reads its device ID and checks its ROM mode; the status goes to
     // errStat when it is given. Null on failure.
-    [[nodiscard]] std::shared_ptr<TOVDeviceModel> tov_deviceModelWithErrStat(ErrStat* errStat);
+    [[nodiscard]] std::shared_ptr<DeviceId> tov_deviceModelWithErrStat(Status* errStat);
 
 private:
     void awakeFromNib();

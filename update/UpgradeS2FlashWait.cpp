@@ -5,9 +5,9 @@
 #include "app/MainWindowController.h"
 #include "app/ProgressIndicator.h"
 #include "link/Clock.h"
-#include "link/TOVDeviceModel.h"
+#include "link/DeviceId.h"
 #include "link/TOVSendReadUSB.h"
-#include "rom/TOVRomModel.h"
+#include "rom/RomFile.h"
 #include "update/Step2Progress.h"
 #include "update/UpdateInformation.h"
 #include "update/UpgradeS2ViewController.h"
@@ -43,10 +43,10 @@ void UpgradeS2ViewController::tov_flushRomDataWithInformation(const Information&
     }
 }
 
-ErrStat UpgradeS2ViewController::tov_flushRomData(const UpdateInformation& information) {
+Status UpgradeS2ViewController::tov_flushRomData(const UpdateInformation& information) {
     TOVSendReadUSB& link = *information.sendReadUSB();
-    TOVDeviceModel& device = *information.deviceObject();
-    const double flushTime = information.romObject()->tovFlushTime();
+    DeviceId& device = *information.deviceObject();
+    const double flushTime = information.romObject()->flushTime();
     const double start = clock_.now();
     setTovPrevDate(start);
     // No time limit: the printer says when it is done.
@@ -66,7 +66,7 @@ ErrStat UpgradeS2ViewController::tov_flushRomData(const UpdateInformation& infor
             continue;
         }
         if (!isSuccess(link.getPrinterInformationWithDeviceModel(device))) {
-            return ErrStat::WriteStatusFailed;
+            return Status::WriteStatusFailed;
         }
         const RomMode romMode = TOVSendReadUSB::checkRomModeWithDeviceModel(&device);
         if (romMode == RomMode::WritingFinished) {
@@ -74,15 +74,15 @@ ErrStat UpgradeS2ViewController::tov_flushRomData(const UpdateInformation& infor
                 break;
             }
             clock_.sleepFor(kPauseAfterFinishSeconds);
-            return ErrStat::Success;
+            return Status::Success;
         }
         if (romMode == RomMode::FlushFailed || romMode == RomMode::FlushError) {
-            return ErrStat::WriteStatusFailed;
+            return Status::WriteStatusFailed;
         }
         setTovPrevDate(now);
     }
     // Given up because the page is going: nobody hears of it.
-    return ErrStat::WriteStatusFailed;
+    return Status::WriteStatusFailed;
 }
 
 void UpgradeS2ViewController::tov_updateWriteIndicatorWithSendPercentage(std::optional<float> percentage) {
@@ -112,7 +112,7 @@ void UpgradeS2ViewController::tov_writingMessageAnimation() {
 
 void UpgradeS2ViewController::tov_endFlushRomDataWithInformation(const Information& information) {
     const Information held = information;
-    const bool success = held->errStat() == ErrStat::Success;
+    const bool success = held->errStat() == Status::Success;
     if (tovWritingTimer_ != nullptr) {
         tovWritingTimer_->stop();
         setTovWritingTimer(nullptr);

@@ -4,9 +4,9 @@
 #include "app/MainThread.h"
 #include "app/MainWindowController.h"
 #include "link/Clock.h"
-#include "link/TOVDeviceModel.h"
+#include "link/DeviceId.h"
 #include "link/TOVSendReadUSB.h"
-#include "rom/TOVRomModel.h"
+#include "rom/RomFile.h"
 #include "update/ShiftCommands.h"
 #include "update/Step2Progress.h"
 #include "update/UpdateInformation.h"
@@ -24,11 +24,11 @@ constexpr double kBusyPollSeconds = 0.5;
 constexpr int kFlushModeAttempts = 36;
 constexpr double kFlushModePollSeconds = 5.0;
 
-ErrStat sendCommand(TOVSendReadUSB& link, std::span<const std::uint8_t> command) {
+Status sendCommand(TOVSendReadUSB& link, std::span<const std::uint8_t> command) {
     return link.sendZUPCommandWithBuffer(command.data(), static_cast<long>(command.size()));
 }
 
-RomMode romModeOf(const TOVDeviceModel& device) {
+RomMode romModeOf(const DeviceId& device) {
     return TOVSendReadUSB::checkRomModeWithDeviceModel(&device);
 }
 
@@ -52,7 +52,7 @@ void UpgradeS2ViewController::shitfFRomMode() {
         stageThread_.start([this, information] { tov_shiftFRomModeWithInformation(information); });
         return;
     }
-    information->setErrStat(ErrStat::RomDataUnfit);
+    information->setErrStat(Status::RomDataUnfit);
     setTovProgressOfStep2(Step2Progress::Default);
     updateUI();
     tov_endUpdateWithInformation(information);
@@ -65,48 +65,48 @@ void UpgradeS2ViewController::tov_shiftFRomModeWithInformation(const Information
     }
 }
 
-ErrStat UpgradeS2ViewController::tov_shiftFRomMode(UpdateInformation& information) {
+Status UpgradeS2ViewController::tov_shiftFRomMode(UpdateInformation& information) {
     TOVSendReadUSB& link = *information.sendReadUSB();
-    TOVDeviceModel& device = *information.deviceObject();
-    const TOVRomModel& rom = *information.romObject();
+    DeviceId& device = *information.deviceObject();
+    const RomFile& rom = *information.romObject();
     const std::uint32_t updateMode = information.unsignedIntValue(InformationKey::AppUpdateMode);
-    const auto closeWith = [&link](ErrStat status) {
+    const auto closeWith = [&link](Status status) {
         (void)link.closeUSBPort();
         return status;
     };
 
-    auto productID = static_cast<std::int32_t>(rom.tovProductID());
+    auto productID = static_cast<std::int32_t>(rom.productId());
     if (updateMode == kMultiProductIDMode) {
         productID = kFirstMultiProductID;
         if (!isSuccess(link.findUSBDeviceWithProductID(productID))) {
             productID = kSecondMultiProductID;
-            if (const ErrStat found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
+            if (const Status found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
                 return found;
             }
         }
-    } else if (const ErrStat found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
+    } else if (const Status found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
         return found;
     }
 
-    if (const ErrStat opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
+    if (const Status opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
         return closeWith(opened);
     }
-    if (const ErrStat read = link.getPrinterInformationWithDeviceModel(device); !isSuccess(read)) {
+    if (const Status read = link.getPrinterInformationWithDeviceModel(device); !isSuccess(read)) {
         return closeWith(read);
     }
     if (updateMode == kMultiRomMode && !versionIdentifiersMatch(device, rom)) {
-        return closeWith(ErrStat::PrinterStateRefused);
+        return closeWith(Status::PrinterStateRefused);
     }
     if (romModeOf(device) == RomMode::NormalBusy) {
         (void)link.closeUSBPort();
-        if (const ErrStat waited = tov_waitingWhileBusyStateWithDeviceModel(device, rom, link, productID);
+        if (const Status waited = tov_waitingWhileBusyStateWithDeviceModel(device, rom, link, productID);
             !isSuccess(waited)) {
             return closeWith(waited);
         }
-        if (const ErrStat opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
+        if (const Status opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
             return closeWith(opened);
         }
-        if (const ErrStat read = link.getPrinterInformationWithDeviceModel(device); !isSuccess(read)) {
+        if (const Status read = link.getPrinterInformationWithDeviceModel(device); !isSuccess(read)) {
             return closeWith(read);
         }
     }
@@ -114,8 +114,8 @@ ErrStat UpgradeS2ViewController::tov_shiftFRomMode(UpdateInformation& informatio
     const RomMode romMode = romModeOf(device);
     information.set(InformationKey::UpdateMode, std::int64_t{toUInt(romMode)});
     if (romMode == RomMode::NormalReady) {
-        ErrStat sent = ErrStat::Success;
-        if (device.isZAVIPrinter()) {
+        Status sent = Status::Success;
+        if (device.takesXmlCommand()) {
             information.setBool(InformationKey::ISZAVI, true);
             sent = tov_zaviSendFRomCommandWithUSBModel(link);
         } else {
@@ -130,7 +130,7 @@ ErrStat UpgradeS2ViewController::tov_shiftFRomMode(UpdateInformation& informatio
         return tov_checkDeviceChangeFlushModeWithDeviceModel(device, rom, link, returnProductID);
     }
     // Already in flush mode: nothing to send.
-    return closeWith(romMode == RomMode::Flush ? ErrStat::Success : ErrStat::PrinterStateRefused);
+    return closeWith(romMode == RomMode::Flush ? Status::Success : Status::PrinterStateRefused);
 }
 
 void UpgradeS2ViewController::tov_endUpdateWithInformation(const Information& information) {
@@ -138,25 +138,25 @@ void UpgradeS2ViewController::tov_endUpdateWithInformation(const Information& in
     windowController().endRomWriteWithInformation(information);
 }
 
-ErrStat UpgradeS2ViewController::tov_zaviSendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel) {
+Status UpgradeS2ViewController::tov_zaviSendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel) {
     return sendCommand(sendReadModel, xmlUpdateModeCommand());
 }
 
-ErrStat UpgradeS2ViewController::tov_sendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel) {
-    if (const ErrStat sent = sendCommand(sendReadModel, kSettingsCommandBlock); !isSuccess(sent)) {
+Status UpgradeS2ViewController::tov_sendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel) {
+    if (const Status sent = sendCommand(sendReadModel, kSettingsCommandBlock); !isSuccess(sent)) {
         return sent;
     }
     return sendCommand(sendReadModel, kUpdateModeCommandBlock);
 }
 
-ErrStat UpgradeS2ViewController::tov_waitingWhileBusyStateWithDeviceModel(TOVDeviceModel& deviceModel,
-                                                                          const TOVRomModel& /*romModel*/,
+Status UpgradeS2ViewController::tov_waitingWhileBusyStateWithDeviceModel(DeviceId& deviceModel,
+                                                                          const RomFile& /*romModel*/,
                                                                           TOVSendReadUSB& sendReadModel,
                                                                           std::int32_t productID) {
     // No limit: a printer stays busy as long as it has work in hand.
     while (!stageThread_.stopRequested()) {
         clock_.sleepFor(kBusyPollSeconds);
-        ErrStat status = sendReadModel.openUSBPortWithProductID(productID);
+        Status status = sendReadModel.openUSBPortWithProductID(productID);
         if (isSuccess(status)) {
             status = sendReadModel.getPrinterInformationWithDeviceModel(deviceModel);
         }
@@ -165,14 +165,14 @@ ErrStat UpgradeS2ViewController::tov_waitingWhileBusyStateWithDeviceModel(TOVDev
             return status;
         }
         if (romModeOf(deviceModel) != RomMode::NormalBusy) {
-            return ErrStat::Success;
+            return Status::Success;
         }
     }
-    return ErrStat::PrinterStateRefused;
+    return Status::PrinterStateRefused;
 }
 
-ErrStat UpgradeS2ViewController::tov_checkDeviceChangeFlushModeWithDeviceModel(
-    TOVDeviceModel& deviceModel, const TOVRomModel& /*romModel*/, TOVSendReadUSB& sendReadModel,
+Status UpgradeS2ViewController::tov_checkDeviceChangeFlushModeWithDeviceModel(
+    DeviceId& deviceModel, const RomFile& /*romModel*/, TOVSendReadUSB& sendReadModel,
     std::int32_t productID) {
     for (int attempt = 0; attempt < kFlushModeAttempts && !stageThread_.stopRequested(); ++attempt) {
         clock_.sleepFor(kFlushModePollSeconds);
@@ -182,14 +182,14 @@ ErrStat UpgradeS2ViewController::tov_checkDeviceChangeFlushModeWithDeviceModel(
                                romModeOf(deviceModel) == RomMode::Flush;
         (void)sendReadModel.closeUSBPort();
         if (flushMode) {
-            return ErrStat::Success;
+            return Status::Success;
         }
     }
-    return ErrStat::PrinterStateRefused;
+    return Status::PrinterStateRefused;
 }
 
 void UpgradeS2ViewController::tov_endShiftModeWithInformation(const Information& information) {
-    if (information->errStat() != ErrStat::Success) {
+    if (information->errStat() != Status::Success) {
         setTovProgressOfStep2(Step2Progress::Default);
         updateUI();
         tov_endUpdateWithInformation(information);
@@ -198,9 +198,9 @@ void UpgradeS2ViewController::tov_endShiftModeWithInformation(const Information&
     const std::int32_t productID =
         information->unsignedIntValue(InformationKey::AppUpdateMode) == kMultiProductIDMode
             ? kFirstMultiProductID
-            : static_cast<std::int32_t>(information->romObject()->tovProductID());
+            : static_cast<std::int32_t>(information->romObject()->productId());
     TOVSendReadUSB& link = *information->sendReadUSB();
-    if (const ErrStat opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
+    if (const Status opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
         (void)link.closeUSBPort();
         information->setErrStat(opened);
         tov_endFlushRomDataWithInformation(information);

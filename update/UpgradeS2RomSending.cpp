@@ -4,10 +4,10 @@
 #include "app/MainWindowController.h"
 #include "app/ProgressIndicator.h"
 #include "link/Clock.h"
-#include "link/TOVDeviceModel.h"
+#include "link/DeviceId.h"
 #include "link/TOVSendReadUSB.h"
-#include "rom/TOVRomEditor.h"
-#include "rom/TOVRomModel.h"
+#include "rom/RomReader.h"
+#include "rom/RomFile.h"
 #include "update/ClockTimer.h"
 #include "update/Step2Progress.h"
 #include "update/UpdateInformation.h"
@@ -38,11 +38,11 @@ struct RomRegion {
 };
 
 // Checks the file once more against the printer it is about to be sent to.
-ErrStat checkRomFile(const UpdateInformation& information, TOVRomEditor& editor, RomRegion& region) {
+Status checkRomFile(const UpdateInformation& information, RomReader& editor, RomRegion& region) {
     // A file that can no longer be opened reads as all sizes 0, which would pass as an empty
     // transfer.
-    if (editor.tovRomHandle() == nullptr) {
-        return ErrStat::RomDataUnfit;
+    if (editor.handle() == nullptr) {
+        return Status::RomDataUnfit;
     }
     const std::uint32_t fileSize = editor.romSize();
     const std::uint32_t informationSize = editor.romInformationSize();
@@ -58,24 +58,24 @@ ErrStat checkRomFile(const UpdateInformation& information, TOVRomEditor& editor,
     if (productID != fileProductID) {
         const bool otherIDOfSamePrinter = updateMode == kMultiProductIDMode &&
                                           productID == static_cast<std::uint32_t>(kFirstMultiProductID);
-        return otherIDOfSamePrinter && sizesFit ? ErrStat::Success : ErrStat::RomDataUnfit;
+        return otherIDOfSamePrinter && sizesFit ? Status::Success : Status::RomDataUnfit;
     }
     if (!sizesFit) {
-        return ErrStat::RomDataUnfit;
+        return Status::RomDataUnfit;
     }
     if (updateMode == kMultiRomMode &&
         !versionIdentifiersMatch(*information.deviceObject(), *information.romObject())) {
-        return ErrStat::PrinterStateRefused;
+        return Status::PrinterStateRefused;
     }
-    return ErrStat::Success;
+    return Status::Success;
 }
 
 } // namespace
 
 void UpgradeS2ViewController::tov_sendRomDataWithInformation(const Information& information) {
-    TOVRomEditor editor(information->romObject()->tovRomPath().value_or(std::string()));
+    RomReader editor(information->romObject()->path().value_or(std::string()));
     RomRegion region;
-    ErrStat status = checkRomFile(*information, editor, region);
+    Status status = checkRomFile(*information, editor, region);
     if (isSuccess(status)) {
         status = tov_sendRomDataWithEditor(*information, editor, region.offset, region.size);
     }
@@ -85,15 +85,15 @@ void UpgradeS2ViewController::tov_sendRomDataWithInformation(const Information& 
     }
 }
 
-ErrStat UpgradeS2ViewController::tov_sendRomDataWithEditor(const UpdateInformation& information,
-                                                           TOVRomEditor& editor, std::uint64_t offset,
+Status UpgradeS2ViewController::tov_sendRomDataWithEditor(const UpdateInformation& information,
+                                                           RomReader& editor, std::uint64_t offset,
                                                            std::uint64_t dataSize) {
     TOVSendReadUSB& link = *information.sendReadUSB();
-    TOVDeviceModel& device = *information.deviceObject();
+    DeviceId& device = *information.deviceObject();
     // One buffer for the whole transfer.
     const std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kBlockSize]());
     if (buffer == nullptr) {
-        return ErrStat::TransferFailed;
+        return Status::TransferFailed;
     }
     const std::uint64_t start = offset;
     const std::uint64_t end = start + dataSize;
@@ -110,7 +110,7 @@ ErrStat UpgradeS2ViewController::tov_sendRomDataWithEditor(const UpdateInformati
         }
         // Never past the region, even if the file has grown meanwhile.
         const auto block =
-            editor.readRomDataWithOffset(offset, static_cast<long>(std::min(kBlockSize, end - offset)));
+            editor.readAt(offset, static_cast<long>(std::min(kBlockSize, end - offset)));
         if (!block || block->empty()) {
             break;
         }
@@ -127,7 +127,7 @@ ErrStat UpgradeS2ViewController::tov_sendRomDataWithEditor(const UpdateInformati
             break;
         }
     }
-    return offset == end ? ErrStat::Success : ErrStat::TransferFailed;
+    return offset == end ? Status::Success : Status::TransferFailed;
 }
 
 void UpgradeS2ViewController::tov_updateSendIndicatorWithSendPercentage(std::optional<float> percentage) {
@@ -137,7 +137,7 @@ void UpgradeS2ViewController::tov_updateSendIndicatorWithSendPercentage(std::opt
 }
 
 void UpgradeS2ViewController::tov_endRomSendingWithInformation(const Information& information) {
-    if (information->errStat() == ErrStat::Success) {
+    if (information->errStat() == Status::Success) {
         // The page stays in the sending state for the pause; a timer instead of a sleep keeps
         // the window served meanwhile.
         runAfterClockSeconds(*this, clock_, kPauseAfterSendingSeconds,

@@ -4,8 +4,8 @@
 #include "app/Localization.h"
 #include "app/MainWindowController.h"
 #include "app/ProgressIndicator.h"
-#include "link/TOVDeviceModel.h"
-#include "rom/TOVRomModel.h"
+#include "link/DeviceId.h"
+#include "rom/RomFile.h"
 #include "ui_UpgradeS2View.h"
 #include "update/Step2Progress.h"
 
@@ -175,11 +175,11 @@ void UpgradeS2ViewController::updateUI() {
         return;
     }
     if (!state || *state == Step2Progress::Default) {
-        ui_->tovPrinterNameField->setText(textOrEmpty(device->tovMDLString()));
-        ui_->tovCurrentVersionField->setText(device->isNormalMode() ? textOrEmpty(device->tovRomVersion())
+        ui_->tovPrinterNameField->setText(textOrEmpty(device->model()));
+        ui_->tovCurrentVersionField->setText(device->isNormalMode() ? textOrEmpty(device->version())
                                                                     : QStringLiteral("---"));
     }
-    ui_->tovNewVersionField->setText(textOrEmpty(rom->tovRomVersion()));
+    ui_->tovNewVersionField->setText(textOrEmpty(rom->version()));
     tovView()->window()->update();
 }
 

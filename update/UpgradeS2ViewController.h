@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/UpgradeViewController.h"
-#include "link/ErrStat.h"
+#include "link/Status.h"
 #include "update/StageThread.h"
 
 #include <QTimer>
@@ -21,9 +21,9 @@ namespace tov {
 
 class Clock;
 class ProgressIndicator;
-class TOVDeviceModel;
-class TOVRomEditor;
-class TOVRomModel;
+class DeviceId;
+class RomReader;
+class RomFile;
 class TOVSendReadUSB;
 class UpdateInformation;
 
@@ -94,15 +94,15 @@ private:
 
     // --- Mode shift.
     void tov_shiftFRomModeWithInformation(const Information& information);
-    [[nodiscard]] ErrStat tov_shiftFRomMode(UpdateInformation& information);
-    [[nodiscard]] ErrStat tov_zaviSendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel);
-    [[nodiscard]] ErrStat tov_sendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel);
-    [[nodiscard]] ErrStat tov_waitingWhileBusyStateWithDeviceModel(TOVDeviceModel& deviceModel,
-                                                                   const TOVRomModel& romModel,
+    [[nodiscard]] Status tov_shiftFRomMode(UpdateInformation& information);
+    [[nodiscard]] Status tov_zaviSendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel);
+    [[nodiscard]] Status tov_sendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel);
+    [[nodiscard]] Status tov_waitingWhileBusyStateWithDeviceModel(DeviceId& deviceModel,
+                                                                   const RomFile& romModel,
                                                                    TOVSendReadUSB& sendReadModel,
                                                                    std::int32_t productID);
-    [[nodiscard]] ErrStat tov_checkDeviceChangeFlushModeWithDeviceModel(TOVDeviceModel& deviceModel,
-                                                                        const TOVRomModel& romModel,
+    [[nodiscard]] Status tov_checkDeviceChangeFlushModeWithDeviceModel(DeviceId& deviceModel,
+                                                                        const RomFile& romModel,
                                                                         TOVSendReadUSB& sendReadModel,
                                                                         std::int32_t productID);
     void tov_endShiftModeWithInformation(const Information& information);
@@ -112,8 +112,8 @@ private:
     // --- ROM data sending.
     void tov_sendRomDataWithInformation(const Information& information);
     // Sends the region of dataSize bytes from the offset, in blocks; 0 once it went out whole.
-    [[nodiscard]] ErrStat tov_sendRomDataWithEditor(const UpdateInformation& information,
-                                                    TOVRomEditor& editor, std::uint64_t offset,
+    [[nodiscard]] Status tov_sendRomDataWithEditor(const UpdateInformation& information,
+                                                    RomReader& editor, std::uint64_t offset,
                                                     std::uint64_t dataSize);
     void tov_endRomSendingWithInformation(const Information& information);
     void tov_startRomWritingWithInformation(const Information& information);
@@ -121,7 +121,7 @@ private:
 
     // --- Flash write wait.
     void tov_flushRomDataWithInformation(const Information& information);
-    [[nodiscard]] ErrStat tov_flushRomData(const UpdateInformation& information);
+    [[nodiscard]] Status tov_flushRomData(const UpdateInformation& information);
     void tov_endFlushRomDataWithInformation(const Information& information);
     void tov_updateWriteIndicatorWithSendPercentage(std::optional<float> percentage);
     void tov_finishUpdateWriteIndicator();

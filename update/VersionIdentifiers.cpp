@@ -1,14 +1,14 @@
 #include "update/VersionIdentifiers.h"
 
-#include "link/TOVDeviceModel.h"
+#include "link/DeviceId.h"
 #include "rom/IdentifierMatch.h"
-#include "rom/TOVRomModel.h"
+#include "rom/RomFile.h"
 
 namespace tov {
 
-bool versionIdentifiersMatch(const TOVDeviceModel& device, const TOVRomModel& rom) {
-    const auto printer = TOVDeviceModel::versionIdentifierWithDeviceVersion(device.tovRomVersion());
-    const auto data = TOVRomModel::versionIdentifierWithRomVersion(rom.tovRomVersion());
+bool versionIdentifiersMatch(const DeviceId& device, const RomFile& rom) {
+    const auto printer = versionIdentifier(device.version());
+    const auto data = versionIdentifier(rom.version());
     return printer && data && sameIdentifierIgnoringCase(*printer, *data);
 }
 

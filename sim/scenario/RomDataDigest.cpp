@@ -1,20 +1,20 @@
 #include "sim/scenario/RomDataDigest.h"
 
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 #include "sim/Sha256Hasher.h"
 
 namespace tov {
 
 std::optional<RomDataDigest> romDataRegionDigest(const std::filesystem::path& romFile) {
     constexpr long kChunk = 1L << 16U;
-    TOVRomEditor editor(romFile.string());
-    if (editor.tovRomHandle() == nullptr) {
+    RomReader editor(romFile.string());
+    if (editor.handle() == nullptr) {
         return std::nullopt;
     }
     Sha256Hasher hash;
     std::uint64_t offset = editor.romInformationSize();
     while (true) {
-        const std::optional<std::vector<std::uint8_t>> chunk = editor.readRomDataWithOffset(offset, kChunk);
+        const std::optional<std::vector<std::uint8_t>> chunk = editor.readAt(offset, kChunk);
         if (!chunk) {
             return std::nullopt;
         }

@@ -1,6 +1,6 @@
 #include "FileAccessOverride.h"
 #include "UmockdevFixture.h"
-#include "link/TOVDeviceModel.h"
+#include "link/DeviceId.h"
 #include "link/TOVSendReadUSB.h"
 
 #include <functional>
@@ -21,17 +21,17 @@ TEST_F(LibusbLinkTest, FindOpenIdentifyWriteClose) {
     description.configuration.interfaces[0].kernelDriverBound = true;
     const auto printer = attach(description);
 
-    ASSERT_EQ(link_.findUSBDeviceWithProductID(kProductID), ErrStat::Success);
-    ASSERT_EQ(link_.openUSBPortWithProductID(kProductID), ErrStat::Success);
+    ASSERT_EQ(link_.findUSBDeviceWithProductID(kProductID), Status::Success);
+    ASSERT_EQ(link_.openUSBPortWithProductID(kProductID), Status::Success);
     EXPECT_FALSE(printer->kernelDriverBound(0)) << "the link seized the printer from its driver";
     EXPECT_EQ(link_.tovOutPipeRef(), 1);
     EXPECT_EQ(link_.tovInPipeRef(), 2);
 
-    TOVDeviceModel model;
-    ASSERT_EQ(link_.getPrinterInformationWithDeviceModel(model), ErrStat::Success);
-    EXPECT_EQ(model.tovDeviceIDString(), printer->deviceId().text());
-    EXPECT_EQ(model.tovMDLString(), printer->deviceId().model);
-    EXPECT_EQ(model.tovSTAString(), printer->deviceId().status);
+    DeviceId model;
+    ASSERT_EQ(link_.getPrinterInformationWithDeviceModel(model), Status::Success);
+    EXPECT_EQ(model.text(), printer->deviceId().text());
+    EXPECT_EQ(model.model(), printer->deviceId().model);
+    EXPECT_EQ(model.statusText(), printer->deviceId().status);
     EXPECT_EQ(printer->controlRequests().back(), (SetupPacket{0xA1, 0, 0, 0x0000, 256}));
 
     std::vector<std::uint8_t> block(4096);
@@ -39,11 +39,11 @@ TEST_F(LibusbLinkTest, FindOpenIdentifyWriteClose) {
         block[i] = static_cast<std::uint8_t>(i % 251);
     }
     const long length = static_cast<long>(block.size());
-    ASSERT_EQ(link_.sendRomDataBytes(block.data(), &length), ErrStat::Success);
+    ASSERT_EQ(link_.sendRomDataBytes(block.data(), &length), Status::Success);
     EXPECT_EQ(link_.tovWriteSize(), block.size());
     EXPECT_EQ(printer->bulkOutTransfers(), std::vector<std::vector<std::uint8_t>>{block});
 
-    EXPECT_EQ(link_.closeUSBPort(), ErrStat::Success);
+    EXPECT_EQ(link_.closeUSBPort(), Status::Success);
     EXPECT_FALSE(link_.tovIsOpenUSBPort());
     EXPECT_EQ(platform_.heldReferenceCount(), 0U) << "no references left";
     EXPECT_TRUE(printer->claimedInterfaces().empty());
@@ -55,8 +55,8 @@ struct OpenOutcome {
     std::string name;
     std::vector<PrinterDescription> printers;
     std::function<void(VirtualPrinter&)> fault;
-    ErrStat find;
-    ErrStat open;
+    Status find;
+    Status open;
 
     friend void PrintTo(const OpenOutcome& testCase, std::ostream* out) { *out << testCase.name; }
 };
@@ -73,7 +73,7 @@ TEST_P(LibusbLinkOpenTest, FindAndOpenStatuses) {
         const WithoutFileAccessOverride asUser; // as the desktop user runs it
         EXPECT_EQ(link_.openUSBPortWithProductID(kProductID), GetParam().open);
     }
-    EXPECT_EQ(link_.closeUSBPort(), ErrStat::Success);
+    EXPECT_EQ(link_.closeUSBPort(), Status::Success);
     EXPECT_EQ(platform_.heldReferenceCount(), 0U);
 }
 
@@ -93,29 +93,29 @@ void noFault(VirtualPrinter&) {
 INSTANTIATE_TEST_SUITE_P(
     Printers, LibusbLinkOpenTest,
     ::testing::Values(
-        OpenOutcome{"NoneAttached", {}, noFault, ErrStat::PrinterNotFound, ErrStat::PrinterNotFound},
+        OpenOutcome{"NoneAttached", {}, noFault, Status::PrinterNotFound, Status::PrinterNotFound},
         OpenOutcome{
-            "TwoAttached", {standard(), standard()}, noFault, ErrStat::SeveralPrinters, ErrStat::Success},
+            "TwoAttached", {standard(), standard()}, noFault, Status::SeveralPrinters, Status::Success},
         OpenOutcome{"HeldByAnotherProgramForGood",
                     {standard()},
                     [](VirtualPrinter& p) { p.holdByOtherClient(std::nullopt); },
-                    ErrStat::Success,
-                    ErrStat::PrinterNotFound},
+                    Status::Success,
+                    Status::PrinterNotFound},
         OpenOutcome{"HeldByAnotherProgramForFourTries",
                     {standard()},
                     [](VirtualPrinter& p) { p.holdByOtherClient(4); },
-                    ErrStat::Success,
-                    ErrStat::Success},
+                    Status::Success,
+                    Status::Success},
         OpenOutcome{"PrinterInterfaceNumberedTwo",
                     {printerInterfaceNumbered(2)},
                     noFault,
-                    ErrStat::Success,
-                    ErrStat::PrinterNotFound},
+                    Status::Success,
+                    Status::PrinterNotFound},
         OpenOutcome{"NoRightToOpen",
                     {standard()},
                     [](VirtualPrinter& p) { p.setAccessDenied(true); },
-                    ErrStat::Success,
-                    ErrStat::PrinterNotFound}),
+                    Status::Success,
+                    Status::PrinterNotFound}),
     [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace

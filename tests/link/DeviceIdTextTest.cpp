@@ -1,7 +1,7 @@
 #include "link/DeviceIdText.h"
 
 #include "link/RomMode.h"
-#include "link/TOVDeviceModel.h"
+#include "link/DeviceId.h"
 #include "link/TOVSendReadUSB.h"
 #include "tests/sim/support/Printing.h"
 
@@ -111,26 +111,26 @@ TEST(CheckRomMode, FromTheStatusText) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.sta.value_or("(none)"));
-        TOVDeviceModel model;
-        model.setTovSTAString(row.sta);
+        DeviceId model;
+        model.setStatusText(row.sta);
         EXPECT_EQ(TOVSendReadUSB::checkRomModeWithDeviceModel(&model), row.mode);
     }
     EXPECT_EQ(TOVSendReadUSB::checkRomModeWithDeviceModel(nullptr), RomMode::Unusable);
 }
 
 TEST(GetSTA, FailsWithoutAPlaceOrAStatusAndLeavesTheValue) {
-    TOVDeviceModel model;
+    DeviceId model;
     unsigned long sta = 0xABC;
     EXPECT_EQ(TOVSendReadUSB::getSTA(&sta, &model), -1);
     EXPECT_EQ(sta, 0xABCUL);
     EXPECT_EQ(TOVSendReadUSB::getSTA(&sta, nullptr), -1);
-    model.setTovSTAString("8C");
+    model.setStatusText("8C");
     EXPECT_EQ(TOVSendReadUSB::getSTA(nullptr, &model), -1);
     EXPECT_EQ(TOVSendReadUSB::getSTA(&sta, &model), 0);
     EXPECT_EQ(sta, 0x8CUL);
 }
 
-TEST(TOVDeviceModel, IsZAVIPrinterNeedsTheExactName) {
+TEST(DeviceId, IsZAVIPrinterNeedsTheExactName) {
     struct Case {
         std::optional<std::string> cmd;
         bool zavi;
@@ -141,13 +141,13 @@ TEST(TOVDeviceModel, IsZAVIPrinterNeedsTheExactName) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.cmd.value_or("(none)"));
-        TOVDeviceModel model;
-        model.setTovCMDString(row.cmd);
-        EXPECT_EQ(model.isZAVIPrinter(), row.zavi);
+        DeviceId model;
+        model.setCommandSet(row.cmd);
+        EXPECT_EQ(model.takesXmlCommand(), row.zavi);
     }
 }
 
-TEST(TOVDeviceModel, VersionIdentifierIsTheLastCharacter) {
+TEST(DeviceId, VersionIdentifierIsTheLastCharacter) {
     struct Case {
         std::optional<std::string> version;
         std::optional<std::string> identifier;
@@ -159,7 +159,7 @@ TEST(TOVDeviceModel, VersionIdentifierIsTheLastCharacter) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.version.value_or("(none)"));
-        EXPECT_EQ(TOVDeviceModel::versionIdentifierWithDeviceVersion(row.version), row.identifier);
+        EXPECT_EQ(versionIdentifier(row.version), row.identifier);
     }
 }
 

@@ -15,9 +15,9 @@ struct ModelFields {
     friend bool operator==(const ModelFields&, const ModelFields&) = default;
 };
 
-ModelFields fieldsOf(const TOVDeviceModel& model) {
-    return {model.tovDeviceIDString(), model.tovRomVersion(), model.tovMDLString(),
-            model.tovCMDString(),      model.tovDESString(),  model.tovSTAString()};
+ModelFields fieldsOf(const DeviceId& model) {
+    return {model.text(), model.version(), model.model(),
+            model.commandSet(),      model.description(),  model.statusText()};
 }
 
 std::vector<std::uint8_t> replyOf(const std::string& text) {
@@ -28,9 +28,9 @@ std::vector<std::uint8_t> replyOf(const std::string& text) {
 
 class OpenPrinter : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success); }
+    void SetUp() override { ASSERT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success); }
     void TearDown() override {
-        EXPECT_EQ(link.closeUSBPort(), ErrStat::Success);
+        EXPECT_EQ(link.closeUSBPort(), Status::Success);
         usb.expectNothingHeld();
     }
 
@@ -40,13 +40,13 @@ protected:
 };
 
 TEST_F(OpenPrinter, ACompleteDeviceIdFillsTheModel) {
-    TOVDeviceModel model;
-    ASSERT_EQ(link.getPrinterInformationWithDeviceModel(model), ErrStat::Success);
+    DeviceId model;
+    ASSERT_EQ(link.getPrinterInformationWithDeviceModel(model), Status::Success);
     const std::string text = "MFG:TOV;CMD:IJL,ZAVI;MDL:IJ-100;CLS:PRINTER;DES:TOV IJ-100;VER:1.020;STA:10;";
     EXPECT_EQ(fieldsOf(model), (ModelFields{text, "1.020", "IJ-100", "IJL,ZAVI", "TOV IJ-100", "10"}));
     EXPECT_EQ(TOVSendReadUSB::checkRomModeWithDeviceModel(&model), RomMode::NormalReady);
-    EXPECT_TRUE(model.isZAVIPrinter());
-    EXPECT_EQ(TOVDeviceModel::versionIdentifierWithDeviceVersion(model.tovRomVersion()), "0");
+    EXPECT_TRUE(model.takesXmlCommand());
+    EXPECT_EQ(versionIdentifier(model.version()), "0");
     EXPECT_FALSE(model.isNormalMode());
 }
 
@@ -60,98 +60,98 @@ TEST_F(OpenPrinter, EachDeviceIdGivesItsStatusAndLeavesAFailedReadUnseen) {
     struct Case {
         const char* name;
         std::function<void(VirtualPrinter&)> arrange;
-        ErrStat expected;
+        Status expected;
         std::optional<std::string> status;   // STA stored on success
         std::optional<std::string> commands; // CMD stored on success
     };
     const Case cases[] = {
         {"all keys", [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + "STA:80;")); },
-         ErrStat::Success, "80", "IJL"},
+         Status::Success, "80", "IJL"},
         {"no CMD: cleared",
          [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("MDL:M;DES:D;VER:1;STA:10;")); },
-         ErrStat::Success, "10", std::nullopt},
+         Status::Success, "10", std::nullopt},
         {"no MDL",
          [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("CMD:ZAVI;DES:D;VER:1;STA:10;")); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"no VER",
          [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("MDL:M;DES:D;STA:10;")); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"no STA",
          [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("MDL:M;DES:D;VER:1;")); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"no DES",
          [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("MDL:M;VER:1;STA:10;")); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"STA last without its semicolon",
          [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + "STA:10")); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"STA inside another field's value",
          [](VirtualPrinter& p) { p.setDeviceIdReply(replyOf("DES:was STA:C0;MDL:M;VER:1;STA:10;")); },
-         ErrStat::Success, "C0", std::nullopt},
+         Status::Success, "C0", std::nullopt},
         {"STA whole before the cut",
          [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + padding + "STA:10;" + "DES:more;")); },
-         ErrStat::Success, "10", "IJL"},
+         Status::Success, "10", "IJL"},
         {"STA's semicolon beyond the cut",
          [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + padding + "pSTA:10;")); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"STA wholly beyond the cut",
          [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + padding + "pppppppSTA:10;")); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"not UTF-8",
          [&](VirtualPrinter& p) { p.setDeviceIdReply(replyOf(head + "STA:\xED\xA0\x80;")); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"256 bytes of noise",
          [&](VirtualPrinter& p) { p.setDeviceIdReply(noise); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"an empty reply",
          [](VirtualPrinter& p) { p.setDeviceIdReply({}); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"request stalls",
          [](VirtualPrinter& p) { p.setDeviceIdFault(SimStatus::Stall); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
         {"request times out",
          [](VirtualPrinter& p) { p.setDeviceIdFault(SimStatus::Timeout); },
-         ErrStat::DeviceIdUnreadable,
+         Status::DeviceIdUnreadable,
          {},
          {}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        TOVDeviceModel model;
+        DeviceId model;
         printer->setDeviceId(PrinterDescription::standard(kProductID).deviceId);
         printer->setDeviceIdFault(SimStatus::Ok);
-        ASSERT_EQ(link.getPrinterInformationWithDeviceModel(model), ErrStat::Success);
+        ASSERT_EQ(link.getPrinterInformationWithDeviceModel(model), Status::Success);
         model.setIsNormalMode(true);
         const ModelFields before = fieldsOf(model);
 
         row.arrange(*printer);
         EXPECT_EQ(link.getPrinterInformationWithDeviceModel(model), row.expected);
         if (isSuccess(row.expected)) {
-            EXPECT_EQ(model.tovSTAString(), row.status);
-            EXPECT_EQ(model.tovCMDString(), row.commands);
-            EXPECT_EQ(model.tovDeviceIDString(), link.deviceID());
+            EXPECT_EQ(model.statusText(), row.status);
+            EXPECT_EQ(model.commandSet(), row.commands);
+            EXPECT_EQ(model.text(), link.deviceID());
         } else {
             EXPECT_EQ(fieldsOf(model), before);
         }
@@ -184,14 +184,14 @@ TEST(DeviceID, AsksWithTheExactRequestForTheOpenInterface) {
         description.configuration.value = row.configurationValue;
         auto printer = usb.attach(description);
         TOVSendReadUSB link(usb.platform, usb.clock);
-        ASSERT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success);
+        ASSERT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success);
 
         EXPECT_EQ(link.deviceID(), description.deviceId.text());
         const std::vector<SetupPacket> seen = printer->controlRequests();
         const SetupPacket expected{
             .bmRequestType = 0xA1, .bRequest = 0, .wValue = row.wValue, .wIndex = row.wIndex, .wLength = 256};
         EXPECT_EQ(std::count(seen.begin(), seen.end(), expected), 1);
-        EXPECT_EQ(link.closeUSBPort(), ErrStat::Success);
+        EXPECT_EQ(link.closeUSBPort(), Status::Success);
         usb.expectNothingHeld();
     }
 }
@@ -201,13 +201,13 @@ TEST(DeviceID, AnUnconfiguredDeviceIsNotAsked) {
     VirtualUsb usb;
     auto printer = usb.attach();
     TOVSendReadUSB link(usb.platform, usb.clock);
-    ASSERT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success);
+    ASSERT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success);
     printer->setConfigured(false);
     EXPECT_EQ(link.deviceID(), std::nullopt);
-    TOVDeviceModel model;
-    EXPECT_EQ(link.getPrinterInformationWithDeviceModel(model), ErrStat::DeviceIdUnreadable);
+    DeviceId model;
+    EXPECT_EQ(link.getPrinterInformationWithDeviceModel(model), Status::DeviceIdUnreadable);
     EXPECT_TRUE(printer->controlRequests().empty());
-    EXPECT_EQ(link.closeUSBPort(), ErrStat::Success);
+    EXPECT_EQ(link.closeUSBPort(), Status::Success);
     usb.expectNothingHeld();
 }
 
@@ -216,8 +216,8 @@ TEST(DeviceID, NoneOnAClosedLink) {
     auto printer = usb.attach();
     TOVSendReadUSB link(usb.platform, usb.clock);
     EXPECT_EQ(link.deviceID(), std::nullopt);
-    ASSERT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success);
-    ASSERT_EQ(link.closeUSBPort(), ErrStat::Success);
+    ASSERT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success);
+    ASSERT_EQ(link.closeUSBPort(), Status::Success);
     EXPECT_EQ(link.deviceID(), std::nullopt);
     EXPECT_TRUE(printer->controlRequests().empty());
     usb.expectNothingHeld();

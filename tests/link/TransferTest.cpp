@@ -35,9 +35,9 @@ std::vector<std::uint8_t> pattern(std::size_t size) {
 
 class OpenLink : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success); }
+    void SetUp() override { ASSERT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success); }
     void TearDown() override {
-        EXPECT_EQ(link.closeUSBPort(), ErrStat::Success);
+        EXPECT_EQ(link.closeUSBPort(), Status::Success);
         usb.expectNothingHeld();
     }
 
@@ -48,7 +48,7 @@ protected:
 
 enum class Write : std::uint8_t { Command, RomData };
 
-ErrStat write(TOVSendReadUSB& link, Write operation, const std::vector<std::uint8_t>& bytes) {
+Status write(TOVSendReadUSB& link, Write operation, const std::vector<std::uint8_t>& bytes) {
     const auto length = static_cast<long>(bytes.size());
     return operation == Write::Command ? link.sendZUPCommandWithBuffer(bytes.data(), length)
                                        : link.sendRomDataBytes(bytes.data(), &length);
@@ -58,26 +58,26 @@ TEST_F(OpenLink, WritesAnswerTheTransferOutcome) {
     struct Case {
         const char* name;
         std::function<void(VirtualUsb&, VirtualPrinter&)> arrange;
-        ErrStat expected;
+        Status expected;
         std::size_t bytesTaken;
     };
     const std::vector<std::uint8_t> block = pattern(83);
     const Case cases[] = {
-        {"taken whole", [](VirtualUsb&, VirtualPrinter&) {}, ErrStat::Success, 83},
+        {"taken whole", [](VirtualUsb&, VirtualPrinter&) {}, Status::Success, 83},
         {"stall", [](VirtualUsb&, VirtualPrinter& p) { p.setBulkOutFault(SimStatus::Stall); },
-         ErrStat::TransferFailed, 0},
+         Status::TransferFailed, 0},
         {"time-out", [](VirtualUsb&, VirtualPrinter& p) { p.setBulkOutFault(SimStatus::Timeout); },
-         ErrStat::TransferFailed, 0},
+         Status::TransferFailed, 0},
         {"device error", [](VirtualUsb&, VirtualPrinter& p) { p.setBulkOutFault(SimStatus::Error); },
-         ErrStat::TransferFailed, 0},
+         Status::TransferFailed, 0},
         {"taken in part",
          [](VirtualUsb&, VirtualPrinter& p) { p.setProtocol(std::make_shared<HalfTakingProtocol>()); },
-         ErrStat::TransferFailed, 41},
+         Status::TransferFailed, 41},
         {"event source cannot be made",
          [](VirtualUsb& u, VirtualPrinter&) {
              u.platform.setFault(SimPlatformFault::CreateEventSource, true);
          },
-         ErrStat::TransferFailed, 0},
+         Status::TransferFailed, 0},
     };
     for (const Write operation : {Write::Command, Write::RomData}) {
         for (const Case& row : cases) {
@@ -105,7 +105,7 @@ TEST_F(OpenLink, WritesAnswerTheTransferOutcome) {
             printer->setBulkOutFault(SimStatus::Ok);
             printer->setProtocol(nullptr);
             usb.platform.setFault(SimPlatformFault::CreateEventSource, false);
-            EXPECT_EQ(write(link, operation, block), ErrStat::Success);
+            EXPECT_EQ(write(link, operation, block), Status::Success);
             EXPECT_TRUE(link.tovIsOpenUSBPort());
         }
     }
@@ -115,16 +115,16 @@ TEST_F(OpenLink, AFaultAfterSomeTransfersFailsOnlyTheLaterOnes) {
     printer->setBulkOutFault(SimStatus::NoDevice, 2);
     const std::vector<std::uint8_t> block = pattern(4096);
     const long length = 4096;
-    EXPECT_EQ(link.sendRomDataBytes(block.data(), &length), ErrStat::Success);
-    EXPECT_EQ(link.sendRomDataBytes(block.data(), &length), ErrStat::Success);
-    EXPECT_EQ(link.sendRomDataBytes(block.data(), &length), ErrStat::TransferFailed);
+    EXPECT_EQ(link.sendRomDataBytes(block.data(), &length), Status::Success);
+    EXPECT_EQ(link.sendRomDataBytes(block.data(), &length), Status::Success);
+    EXPECT_EQ(link.sendRomDataBytes(block.data(), &length), Status::TransferFailed);
     EXPECT_EQ(printer->bulkOutTransfers().size(), 2U);
 }
 
 TEST_F(OpenLink, APrinterThatLeftTheBusFailsTheTransfer) {
     printer->leaveBus();
     const std::vector<std::uint8_t> block = pattern(35);
-    EXPECT_EQ(write(link, Write::Command, block), ErrStat::TransferFailed);
+    EXPECT_EQ(write(link, Write::Command, block), Status::TransferFailed);
     EXPECT_EQ(usb.platform.liveReferences(), kReferencesOfAnOpenLink);
 }
 
@@ -135,7 +135,7 @@ TEST_F(OpenLink, BadArgumentsAreRefusedWithoutTouchingTheUsb) {
     const long beyond32Bits = 1L << 32;
     struct Case {
         const char* name;
-        std::function<ErrStat(TOVSendReadUSB&)> call;
+        std::function<Status(TOVSendReadUSB&)> call;
     };
     const Case cases[] = {
         {"command, null buffer", [](TOVSendReadUSB& l) { return l.sendZUPCommandWithBuffer(nullptr, 83); }},
@@ -155,7 +155,7 @@ TEST_F(OpenLink, BadArgumentsAreRefusedWithoutTouchingTheUsb) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         const std::size_t made = usb.platform.referencesMade();
-        EXPECT_EQ(row.call(link), ErrStat::TransferFailed);
+        EXPECT_EQ(row.call(link), Status::TransferFailed);
         EXPECT_EQ(usb.platform.referencesMade(), made);
     }
     EXPECT_TRUE(printer->bulkOutTransfers().empty());
@@ -165,7 +165,7 @@ TEST_F(OpenLink, ReadsTakeWhatThePrinterAnswers) {
     struct Case {
         const char* name;
         std::function<void(VirtualPrinter&)> arrange;
-        ErrStat expected;
+        Status expected;
         std::vector<std::uint8_t> received;
     };
     const Case cases[] = {
@@ -173,12 +173,12 @@ TEST_F(OpenLink, ReadsTakeWhatThePrinterAnswers) {
          [](VirtualPrinter& p) {
              p.queueBulkIn({'S', 'T', 'A', 'T'});
          },
-         ErrStat::Success,
+         Status::Success,
          {'S', 'T', 'A', 'T'}},
         {"an answer longer than the buffer", [](VirtualPrinter& p) { p.queueBulkIn(pattern(40)); },
-         ErrStat::Success, pattern(8)},
-        {"nothing to say (time-out)", [](VirtualPrinter&) {}, ErrStat::TransferFailed, {}},
-        {"stall", [](VirtualPrinter& p) { p.setBulkInFault(SimStatus::Stall); }, ErrStat::TransferFailed, {}},
+         Status::Success, pattern(8)},
+        {"nothing to say (time-out)", [](VirtualPrinter&) {}, Status::TransferFailed, {}},
+        {"stall", [](VirtualPrinter& p) { p.setBulkInFault(SimStatus::Stall); }, Status::TransferFailed, {}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -195,13 +195,13 @@ TEST_F(OpenLink, ReadsTakeWhatThePrinterAnswers) {
 
 TEST_F(OpenLink, AnyThreadMayTransferItsCompletionComesOnItsOwnLoop) {
     const std::vector<std::uint8_t> block = pattern(4096);
-    ErrStat result = ErrStat::TransferFailed;
+    Status result = Status::TransferFailed;
     std::thread worker([&] {
         const long length = static_cast<long>(block.size());
         result = link.sendRomDataBytes(block.data(), &length);
     });
     worker.join();
-    EXPECT_EQ(result, ErrStat::Success);
+    EXPECT_EQ(result, Status::Success);
     ASSERT_EQ(printer->bulkOutTransfers().size(), 1U);
     EXPECT_EQ(printer->bulkOutTransfers().front(), block);
 }
@@ -210,13 +210,13 @@ TEST(Transfers, APipeThatWasNotFoundIsRefused) {
     VirtualUsb usb;
     usb.attach(printerWith(kProductID, {printerInterface(0, {printerSetting(0, {bulkEndpoint(0x01)})})}));
     TOVSendReadUSB link(usb.platform, usb.clock);
-    ASSERT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success);
+    ASSERT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success);
     ASSERT_EQ(link.tovInPipeRef(), 0);
     std::array<std::uint8_t, 8> buffer{};
     const long capacity = buffer.size();
-    EXPECT_EQ(link.receiveStatusData(buffer.data(), &capacity), ErrStat::TransferFailed);
+    EXPECT_EQ(link.receiveStatusData(buffer.data(), &capacity), Status::TransferFailed);
     EXPECT_EQ(link.tovReadSize(), 0U);
-    EXPECT_EQ(link.closeUSBPort(), ErrStat::Success);
+    EXPECT_EQ(link.closeUSBPort(), Status::Success);
     usb.expectNothingHeld();
 }
 
@@ -225,7 +225,7 @@ TEST(Transfers, AClosedLinkCannotTransfer) {
     auto printer = usb.attach();
     TOVSendReadUSB link(usb.platform, usb.clock);
     const std::vector<std::uint8_t> block = pattern(35);
-    EXPECT_EQ(write(link, Write::Command, block), ErrStat::TransferFailed);
+    EXPECT_EQ(write(link, Write::Command, block), Status::TransferFailed);
     EXPECT_TRUE(printer->bulkOutTransfers().empty());
     usb.expectNothingHeld();
 }

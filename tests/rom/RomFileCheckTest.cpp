@@ -47,17 +47,17 @@ protected:
 TEST_F(RomFileCheckTest, AValidFileGivesAFilledModel) {
     const RomCheckResult result = check(testing::romFileBytes(twoPrinterHeader()));
     ASSERT_TRUE(result.passed()) << result.reason;
-    const TOVRomModel& model = *result.model;
-    EXPECT_EQ(model.tovRomPath(), (folder_.path() / "rom.dat").string());
-    EXPECT_EQ(model.tovMagicNumber(), 0x2495U);
-    EXPECT_EQ(model.tovRomInformationSize(), 100U);
-    EXPECT_EQ(model.tovRomDataSize(), 10U);
-    EXPECT_EQ(model.tovPrinterCount(), 2U);
-    EXPECT_EQ(model.tovPrinterNames(), (std::vector<std::string>{"Alpha 100", "Beta 200"}));
-    EXPECT_EQ(model.tovRomVersion(), "3.10C");
-    EXPECT_TRUE(model.tovIsPD());
-    EXPECT_EQ(model.tovFlushTime(), 90U);
-    EXPECT_EQ(model.tovProductID(), 0x10E0U);
+    const RomFile& model = *result.model;
+    EXPECT_EQ(model.path(), (folder_.path() / "rom.dat").string());
+    EXPECT_EQ(model.magicNumber(), 0x2495U);
+    EXPECT_EQ(model.informationSize(), 100U);
+    EXPECT_EQ(model.dataSize(), 10U);
+    EXPECT_EQ(model.printerCount(), 2U);
+    EXPECT_EQ(model.printerNames(), (std::vector<std::string>{"Alpha 100", "Beta 200"}));
+    EXPECT_EQ(model.version(), "3.10C");
+    EXPECT_TRUE(model.isPD());
+    EXPECT_EQ(model.flushTime(), 90U);
+    EXPECT_EQ(model.productId(), 0x10E0U);
     EXPECT_TRUE(result.reason.empty());
 }
 
@@ -65,20 +65,20 @@ TEST_F(RomFileCheckTest, UncheckedFieldsPassAsTheyAre) {
     const struct {
         const char* what;
         std::function<void(Bytes&)> change;
-        std::function<void(const TOVRomModel&)> expect;
+        std::function<void(const RomFile&)> expect;
     } cases[] = {
         {"flush time 0 becomes 150", [](Bytes& b) { testing::putUInt32(b, kFlush2, 0); },
-         [](const TOVRomModel& m) { EXPECT_EQ(m.tovFlushTime(), 150U); }},
+         [](const RomFile& m) { EXPECT_EQ(m.flushTime(), 150U); }},
         {"empty version", [](Bytes& b) { testing::putBytes(b, kVersion2, Bytes(8, 0)); },
-         [](const TOVRomModel& m) { EXPECT_EQ(m.tovRomVersion(), ""); }},
+         [](const RomFile& m) { EXPECT_EQ(m.version(), ""); }},
         {"version not UTF-8",
          [](Bytes& b) {
              testing::putBytes(b, kVersion2, {0xFF, 0});
          },
-         [](const TOVRomModel& m) { EXPECT_EQ(m.tovRomVersion(), std::nullopt); }},
+         [](const RomFile& m) { EXPECT_EQ(m.version(), std::nullopt); }},
         {"empty name", [](Bytes& b) { testing::putBytes(b, kSecondName, Bytes(32, 0)); },
-         [](const TOVRomModel& m) {
-             EXPECT_EQ(m.tovPrinterNames(), (std::vector<std::string>{"Alpha 100", ""}));
+         [](const RomFile& m) {
+             EXPECT_EQ(m.printerNames(), (std::vector<std::string>{"Alpha 100", ""}));
          }},
     };
     for (const auto& c : cases) {
@@ -188,9 +188,9 @@ TEST_F(RomFileCheckTest, RomModelWithRomPathGivesTheModelOrNone) {
     Bytes bytes = testing::romFileBytes(testing::sampleHeader());
     bytes.push_back(0);
     testing::writeFile(bad, bytes);
-    const std::shared_ptr<TOVRomModel> model = romModelWithRomPath(good.string());
+    const std::shared_ptr<RomFile> model = romModelWithRomPath(good.string());
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->tovRomVersion(), "1.00A");
+    EXPECT_EQ(model->version(), "1.00A");
     EXPECT_EQ(romModelWithRomPath(bad.string()), nullptr);
     EXPECT_EQ(romModelWithRomPath(std::nullopt), nullptr);
 }

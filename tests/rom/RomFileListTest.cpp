@@ -1,6 +1,6 @@
 #include "rom/RomFileList.h"
 
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 #include "support/RomFixtures.h"
 #include "support/TempFolder.h"
 
@@ -18,7 +18,7 @@ protected:
 
     // The listed paths relative to the data folder.
     std::vector<std::string> listed() {
-        const std::optional<std::vector<std::string>> paths = TOVRomEditor::romPathArray(data());
+        const std::optional<std::vector<std::string>> paths = romFilePaths(data());
         EXPECT_TRUE(paths.has_value());
         std::vector<std::string> relative;
         for (const std::string& path : paths.value_or(std::vector<std::string>{})) {
@@ -48,7 +48,7 @@ TEST_F(RomFileListTest, ListsDatFilesAtAnyDepthInByteOrderOfTheirRelativePaths) 
 TEST_F(RomFileListTest, AnEmptyFolderGivesAnEmptyList) {
     fs::create_directories(data());
     EXPECT_EQ(listed(), std::vector<std::string>{});
-    EXPECT_EQ(TOVRomEditor::romPath(data()), std::nullopt);
+    EXPECT_EQ(startupRomPath(data()), std::nullopt);
 }
 
 TEST_F(RomFileListTest, AFolderThatCannotBeListedGivesNone) {
@@ -65,8 +65,8 @@ TEST_F(RomFileListTest, AFolderThatCannotBeListedGivesNone) {
         const RomFileListing listing = listRomFiles(c.folder);
         EXPECT_EQ(listing.paths, std::nullopt);
         EXPECT_EQ(listing.error, std::make_error_code(c.error));
-        EXPECT_EQ(TOVRomEditor::romPathArray(c.folder), std::nullopt);
-        EXPECT_EQ(TOVRomEditor::romPath(c.folder), std::nullopt);
+        EXPECT_EQ(romFilePaths(c.folder), std::nullopt);
+        EXPECT_EQ(startupRomPath(c.folder), std::nullopt);
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(RomFileListTest, TheDataFolderMayBeALinkAndMayEndInASlash) {
     fs::create_directory_symlink(data(), folder_.path() / "Linked");
     for (const std::string& folder : {(folder_.path() / "Linked").string(), data().string() + "/"}) {
         SCOPED_TRACE(folder);
-        const auto paths = TOVRomEditor::romPathArray(folder);
+        const auto paths = romFilePaths(folder);
         ASSERT_TRUE(paths.has_value());
         const std::string withoutSlash = folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
         EXPECT_EQ(*paths, std::vector<std::string>{withoutSlash + "/a.dat"});
@@ -142,7 +142,7 @@ TEST_F(RomFileListTest, RomPathWithIdentifierTakesTheFirstMatchIgnoringCase) {
         for (const std::string& file : c.files) {
             touch(file);
         }
-        const std::optional<std::string> path = TOVRomEditor::romPathWithIdentifier(data(), c.identifier);
+        const std::optional<std::string> path = romPathForIdentifier(data(), c.identifier);
         if (c.expected) {
             EXPECT_EQ(path, (data() / *c.expected).string());
         } else {

@@ -1,7 +1,7 @@
 #include "rom/RomFileWriter.h"
 
 #include "rom/RomFileCheck.h"
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 #include "support/RomFixtures.h"
 #include "support/TempFolder.h"
 
@@ -43,15 +43,15 @@ TEST_F(RomFileWriterTest, AWrittenFilePassesTheCheckWithItsFieldsAndData) {
 
     const RomCheckResult check = checkRomFile(path);
     ASSERT_TRUE(check.passed()) << check.reason;
-    EXPECT_EQ(check.model->tovRomDataSize(), 200003U);
-    EXPECT_EQ(check.model->tovPrinterNames(), header.printerNames);
-    EXPECT_EQ(check.model->tovRomVersion(), "12345678");
-    EXPECT_TRUE(check.model->tovIsPD());
-    EXPECT_EQ(check.model->tovFlushTime(), 150U);
-    EXPECT_EQ(check.model->tovProductID(), 0x10E0U);
+    EXPECT_EQ(check.model->dataSize(), 200003U);
+    EXPECT_EQ(check.model->printerNames(), header.printerNames);
+    EXPECT_EQ(check.model->version(), "12345678");
+    EXPECT_TRUE(check.model->isPD());
+    EXPECT_EQ(check.model->flushTime(), 150U);
+    EXPECT_EQ(check.model->productId(), 0x10E0U);
 
-    TOVRomEditor editor(path);
-    const auto region = editor.readRomDataWithOffset(check.model->tovRomInformationSize(), 200003);
+    RomReader editor(path);
+    const auto region = editor.readAt(check.model->informationSize(), 200003);
     ASSERT_TRUE(region.has_value());
     ASSERT_EQ(region->size(), 200003U);
     for (std::uint64_t i : {0ULL, 7ULL, 8ULL, 65535ULL, 65536ULL, 200002ULL}) {

@@ -87,10 +87,10 @@ TEST_F(RomSelectionTest, ThePrinterVersionPicksTheMatchingCheckedFile) {
     make(files);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.deviceVersion.value_or("(none)"));
-        const std::shared_ptr<TOVRomModel> model = romModelWithDeviceVersion(data(), c.deviceVersion);
+        const std::shared_ptr<RomFile> model = romModelWithDeviceVersion(data(), c.deviceVersion);
         if (c.model) {
             ASSERT_NE(model, nullptr);
-            EXPECT_EQ(model->tovRomPath(), pathOf(*c.model));
+            EXPECT_EQ(model->path(), pathOf(*c.model));
         } else {
             EXPECT_EQ(model, nullptr);
         }

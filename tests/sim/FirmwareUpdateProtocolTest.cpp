@@ -1,5 +1,5 @@
 #include "rom/RomFileWriter.h"
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 #include "sim/ShiftCommandBytes.h"
 #include "support/TempFolder.h"
 #include "tests/sim/support/HostCommands.h"
@@ -81,7 +81,7 @@ TEST(FirmwareUpdateProtocol, ShiftsOnAWholeCommandInItsOrderOnly) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         UpdateBench bench(neverReturning());
-        ASSERT_EQ(bench.sendMessages(row.messages), ErrStat::Success); // the printer takes everything
+        ASSERT_EQ(bench.sendMessages(row.messages), Status::Success); // the printer takes everything
         const FirmwareUpdateRecord record = bench.protocol->record();
         EXPECT_EQ(record.commandNames(), row.commands);
         EXPECT_EQ(bench.printer->isPresent(), !row.shifts);
@@ -99,7 +99,7 @@ TEST(FirmwareUpdateProtocol, LogsOtherDataInNormalModeAndOtherwiseIgnoresIt) {
     }
     const std::vector<std::uint8_t> hello = bytesOf("hello");
     ASSERT_EQ(bench.sendMessages({hello, hello, hello, hostSettingsBlock(), counting, hostUpdateModeBlock()}),
-              ErrStat::Success);
+              Status::Success);
     const FirmwareUpdateRecord record = bench.protocol->record();
     ASSERT_EQ(record.received.size(), 4U);
     EXPECT_EQ(record.received[0].name, ReceivedData::kUnrecognised);
@@ -132,12 +132,12 @@ TEST(FirmwareUpdateProtocol, LeavesAtOnceAndComesBackInFlushModeUnderTheSetProdu
         settings.returnProductID = row.returnProductID;
         UpdateBench bench(settings);
         ASSERT_EQ(bench.poll(), RomMode::NormalReady);
-        ASSERT_EQ(bench.sendMessages(row.command), ErrStat::Success);
+        ASSERT_EQ(bench.sendMessages(row.command), Status::Success);
         ASSERT_TRUE(bench.awaitFlushMode(row.expectedProductID));
         EXPECT_EQ(bench.printer->productID(), row.expectedProductID);
         EXPECT_EQ(bench.printer->appearance(), 2U);
         if (row.expectedProductID != kProductID) {
-            EXPECT_EQ(bench.link.findUSBDeviceWithProductID(kProductID), ErrStat::PrinterNotFound);
+            EXPECT_EQ(bench.link.findUSBDeviceWithProductID(kProductID), Status::PrinterNotFound);
         }
         const FirmwareUpdateRecord record = bench.protocol->record();
         ASSERT_EQ(statesOf(record),
@@ -169,7 +169,7 @@ TEST(FirmwareUpdateProtocol, AfterTheShiftItMayNeverComeBackOrComeBackInNormalMo
         settings.shiftReturn = row.shiftReturn;
         settings.returnAfterSeconds = 8.0;
         UpdateBench bench(settings);
-        ASSERT_EQ(bench.sendMessages({hostXmlCommand()}), ErrStat::Success);
+        ASSERT_EQ(bench.sendMessages({hostXmlCommand()}), Status::Success);
         EXPECT_FALSE(bench.awaitFlushMode(kProductID));
         EXPECT_EQ(bench.poll(), row.modeAfterwards);
         EXPECT_EQ(statesOf(bench.protocol->record()), row.states);
@@ -187,8 +187,8 @@ protected:
         header.flushTime = 60;
         SeededRomData data(kDataSize, 5);
         ASSERT_TRUE(writeRomFile(path.string(), header, data).written);
-        TOVRomEditor editor(path.string());
-        const std::optional<std::vector<std::uint8_t>> bytes = editor.readRomDataWithOffset(
+        RomReader editor(path.string());
+        const std::optional<std::vector<std::uint8_t>> bytes = editor.readAt(
             editor.romInformationSize(), static_cast<long>(editor.romDataSize()));
         ASSERT_TRUE(bytes.has_value());
         region = *bytes;
@@ -212,13 +212,13 @@ TEST_F(RomFile, AWholeUpdateThroughTheLink) {
     settings.expectedRomBytes = kDataSize;
     settings.writeSeconds = 40.0;
     UpdateBench bench(settings);
-    ASSERT_EQ(bench.sendMessages({hostSettingsBlock(), hostUpdateModeBlock()}), ErrStat::Success);
+    ASSERT_EQ(bench.sendMessages({hostSettingsBlock(), hostUpdateModeBlock()}), Status::Success);
     ASSERT_TRUE(bench.awaitFlushMode(0x10D6));
-    ASSERT_EQ(bench.link.openUSBPortWithProductID(0x10D6), ErrStat::Success);
+    ASSERT_EQ(bench.link.openUSBPortWithProductID(0x10D6), Status::Success);
     EXPECT_EQ(bench.sendRomData(region), kDataSize);
     bench.usb.clock.sleepFor(40.0);
     EXPECT_EQ(bench.readMode(), RomMode::WritingFinished);
-    ASSERT_EQ(bench.link.closeUSBPort(), ErrStat::Success);
+    ASSERT_EQ(bench.link.closeUSBPort(), Status::Success);
 
     const FirmwareUpdateRecord record = bench.protocol->record();
     EXPECT_EQ(record.commandNames(), (std::vector<std::string>{"block1", "block2"}));
@@ -251,7 +251,7 @@ TEST_F(RomFile, WritesOnceAllExpectedBytesAreInAndReportsTheOutcome) {
         settings.writeSeconds = 20.0;
         settings.writeOutcome = row.outcome;
         UpdateBench bench(settings);
-        ASSERT_EQ(bench.link.openUSBPortWithProductID(kProductID), ErrStat::Success);
+        ASSERT_EQ(bench.link.openUSBPortWithProductID(kProductID), Status::Success);
         ASSERT_EQ(bench.readMode(), RomMode::Flush);
         const std::span<const std::uint8_t> all(region);
         ASSERT_EQ(bench.sendRomData(all.first(kDataSize - 1)), kDataSize - 1);
@@ -262,7 +262,7 @@ TEST_F(RomFile, WritesOnceAllExpectedBytesAreInAndReportsTheOutcome) {
         EXPECT_EQ(bench.readMode(), row.mode);
         EXPECT_EQ(bench.protocol->record().state(), row.state);
         EXPECT_EQ(bench.protocol->record().romDigest, regionDigest);
-        ASSERT_EQ(bench.link.closeUSBPort(), ErrStat::Success);
+        ASSERT_EQ(bench.link.closeUSBPort(), Status::Success);
     }
 }
 
@@ -271,7 +271,7 @@ TEST(FirmwareUpdateProtocol, WithoutAnExpectedSizeItTakesDataForEver) {
     settings.startInFlushMode = true;
     settings.writeSeconds = 1000.0;
     UpdateBench bench(settings);
-    ASSERT_EQ(bench.link.openUSBPortWithProductID(kProductID), ErrStat::Success);
+    ASSERT_EQ(bench.link.openUSBPortWithProductID(kProductID), Status::Success);
     const std::vector<std::uint8_t> data(5 * UpdateBench::kBlockSize, 0x5A);
     EXPECT_EQ(bench.sendRomData(data), data.size());
     bench.usb.clock.sleepFor(10.0);
@@ -281,7 +281,7 @@ TEST(FirmwareUpdateProtocol, WithoutAnExpectedSizeItTakesDataForEver) {
     bench.protocol->setExpectedRomBytes(data.size());
     EXPECT_EQ(bench.readMode(), RomMode::Flush); // writing shows "80" too
     EXPECT_EQ(bench.protocol->record().state(), PrinterState::Writing);
-    ASSERT_EQ(bench.link.closeUSBPort(), ErrStat::Success);
+    ASSERT_EQ(bench.link.closeUSBPort(), Status::Success);
 }
 
 TEST(FirmwareUpdateProtocol, APacedPipeHoldsEachTransferOnThePrintersClock) {
@@ -291,7 +291,7 @@ TEST(FirmwareUpdateProtocol, APacedPipeHoldsEachTransferOnThePrintersClock) {
         settings.startInFlushMode = true;
         settings.bytesPerSecond = bytesPerSecond;
         UpdateBench bench(settings);
-        ASSERT_EQ(bench.link.openUSBPortWithProductID(kProductID), ErrStat::Success);
+        ASSERT_EQ(bench.link.openUSBPortWithProductID(kProductID), Status::Success);
         const int sleepsBefore = bench.usb.clock.sleeps();
         const double sleptBefore = bench.usb.clock.sleptSeconds();
         const std::vector<std::uint8_t> data(10 * UpdateBench::kBlockSize, 1);
@@ -299,7 +299,7 @@ TEST(FirmwareUpdateProtocol, APacedPipeHoldsEachTransferOnThePrintersClock) {
         const bool paced = bytesPerSecond > 0.0;
         EXPECT_EQ(bench.usb.clock.sleeps() - sleepsBefore, paced ? 10 : 0);
         EXPECT_DOUBLE_EQ(bench.usb.clock.sleptSeconds() - sleptBefore, paced ? 5.0 : 0.0);
-        ASSERT_EQ(bench.link.closeUSBPort(), ErrStat::Success);
+        ASSERT_EQ(bench.link.closeUSBPort(), Status::Success);
     }
 }
 

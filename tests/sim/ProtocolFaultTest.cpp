@@ -31,7 +31,7 @@ std::string digestOf(std::span<const std::uint8_t> bytes) {
 // open for the whole case.
 struct FlushBench : UpdateBench {
     explicit FlushBench(ProtocolFault fault) : UpdateBench(settingsWith(std::move(fault))) {
-        EXPECT_EQ(link.openUSBPortWithProductID(kProductID), ErrStat::Success);
+        EXPECT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success);
     }
     ~FlushBench() { (void)link.closeUSBPort(); }
     FlushBench(const FlushBench&) = delete;
@@ -181,7 +181,7 @@ TEST(ProtocolFaults, BusyForAWhileOrForEver) {
         UpdateBench bench(settings);
         EXPECT_EQ(bench.poll(), RomMode::NormalBusy);
         // A busy printer ignores the shift command.
-        ASSERT_EQ(bench.sendMessages({hostXmlCommand()}), ErrStat::Success);
+        ASSERT_EQ(bench.sendMessages({hostXmlCommand()}), Status::Success);
         EXPECT_TRUE(bench.printer->isPresent());
         EXPECT_EQ(bench.protocol->record().received.at(0).ignoredBecause, "busy");
         bench.usb.clock.sleepFor(row.waitSeconds);
@@ -207,7 +207,7 @@ TEST(ProtocolFaults, BusyLaterThenTheShiftWorksOnceItIsOver) {
     EXPECT_EQ(bench.poll(), RomMode::NormalBusy);
     bench.usb.clock.sleepFor(1000.0);
     EXPECT_EQ(bench.poll(), RomMode::NormalReady);
-    ASSERT_EQ(bench.sendMessages({hostSettingsBlock(), hostUpdateModeBlock()}), ErrStat::Success);
+    ASSERT_EQ(bench.sendMessages({hostSettingsBlock(), hostUpdateModeBlock()}), Status::Success);
     EXPECT_FALSE(bench.printer->isPresent());
     const FirmwareUpdateRecord record = bench.protocol->record();
     ASSERT_EQ(record.states.size(), 4U);
@@ -222,7 +222,7 @@ TEST(ProtocolFaults, UnpluggedInNormalModeAtATime) {
     settings.faults = {UnplugFault{FaultTrigger::after(PrinterState::Normal, 20.0)}};
     UpdateBench bench(settings);
     bench.usb.clock.sleepFor(20.0);
-    EXPECT_EQ(bench.link.findUSBDeviceWithProductID(kProductID), ErrStat::PrinterNotFound);
+    EXPECT_EQ(bench.link.findUSBDeviceWithProductID(kProductID), Status::PrinterNotFound);
     EXPECT_EQ(bench.protocol->record().state(), PrinterState::Unplugged);
 }
 

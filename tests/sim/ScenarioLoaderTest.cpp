@@ -1,7 +1,7 @@
 #include "sim/scenario/ScenarioLoader.h"
 
 #include "rom/RomDataSource.h"
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 #include "sim/scenario/RomDataDigest.h"
 #include "sim/scenario/ScenarioReader.h"
 #include "support/TempFolder.h"
@@ -52,7 +52,7 @@ TEST(ScenarioLoader, MakesTheDataFolder) {
     ASSERT_EQ(made->size(), 3U);
     EXPECT_EQ((*made)[1].path, folder.path() / "Data" / "sub" / "dir" / "cut.dat");
 
-    TOVRomEditor first((*made)[0].path.string());
+    RomReader first((*made)[0].path.string());
     EXPECT_EQ(first.romVersion(), "1.030");
     EXPECT_EQ(first.productID(), 0x1101U);
     EXPECT_EQ(first.printerNames(), (std::vector<std::string>{"IJ-100", "IJ-110"}));
@@ -65,12 +65,12 @@ TEST(ScenarioLoader, MakesTheDataFolder) {
     EXPECT_EQ(digest->bytes, 70000U);
     EXPECT_EQ(digest->sha256, seededDigest(70000, 9));
 
-    TOVRomEditor cut((*made)[1].path.string());
+    RomReader cut((*made)[1].path.string());
     EXPECT_EQ(cut.romDataSize(), 5000U); // the header still says so
     EXPECT_EQ(cut.romSize(), cut.romInformationSize() + 4900U);
     EXPECT_EQ(romDataRegionDigest((*made)[1].path)->bytes, 4900U);
 
-    EXPECT_EQ(TOVRomEditor((*made)[2].path.string()).magicNumber(), 1U);
+    EXPECT_EQ(RomReader((*made)[2].path.string()).magicNumber(), 1U);
     EXPECT_EQ(romDataRegionDigest(folder.path() / "none.dat"), std::nullopt);
 }
 
@@ -165,38 +165,38 @@ TEST(ScenarioLoader, PrintersAnswerTheLinkAsTheFileSays) {
     struct Case {
         const char* name;
         std::string printers;
-        ErrStat find;
-        ErrStat open;
+        Status find;
+        Status open;
         std::optional<RomMode> mode; // after a successful open
     };
     const Case cases[] = {
-        {"none attached", "[]", ErrStat::PrinterNotFound, ErrStat::PrinterNotFound, std::nullopt},
+        {"none attached", "[]", Status::PrinterNotFound, Status::PrinterNotFound, std::nullopt},
         {"two with the product ID", R"([{"productID": "0x1101"}, {"productID": "0x1101"}])",
-         ErrStat::SeveralPrinters, ErrStat::Success, RomMode::NormalReady},
+         Status::SeveralPrinters, Status::Success, RomMode::NormalReady},
         {"two with other product IDs", R"([{"productID": "0x1102"}, {"productID": "0x1101"}])",
-         ErrStat::Success, ErrStat::Success, RomMode::NormalReady},
-        {"another maker's", R"([{"productID": "0x1101", "vendorID": "0x0001"}])", ErrStat::PrinterNotFound,
-         ErrStat::PrinterNotFound, std::nullopt},
-        {"held for 3 tries", R"([{"productID": "0x1101", "heldByOtherClient": 3}])", ErrStat::Success,
-         ErrStat::Success, RomMode::NormalReady},
-        {"held for ever", R"([{"productID": "0x1101", "heldByOtherClient": "forever"}])", ErrStat::Success,
-         ErrStat::PrinterNotFound, std::nullopt},
-        {"access denied", R"([{"productID": "0x1101", "accessDenied": true}])", ErrStat::Success,
-         ErrStat::PrinterNotFound, std::nullopt},
-        {"not configured", R"([{"productID": "0x1101", "configured": false}])", ErrStat::Success,
-         ErrStat::PrinterNotFound, std::nullopt},
-        {"STA 20", R"([{"productID": "0x1101", "deviceId": {"STA": "20"}}])", ErrStat::Success,
-         ErrStat::Success, RomMode::NormalRefused},
+         Status::Success, Status::Success, RomMode::NormalReady},
+        {"another maker's", R"([{"productID": "0x1101", "vendorID": "0x0001"}])", Status::PrinterNotFound,
+         Status::PrinterNotFound, std::nullopt},
+        {"held for 3 tries", R"([{"productID": "0x1101", "heldByOtherClient": 3}])", Status::Success,
+         Status::Success, RomMode::NormalReady},
+        {"held for ever", R"([{"productID": "0x1101", "heldByOtherClient": "forever"}])", Status::Success,
+         Status::PrinterNotFound, std::nullopt},
+        {"access denied", R"([{"productID": "0x1101", "accessDenied": true}])", Status::Success,
+         Status::PrinterNotFound, std::nullopt},
+        {"not configured", R"([{"productID": "0x1101", "configured": false}])", Status::Success,
+         Status::PrinterNotFound, std::nullopt},
+        {"STA 20", R"([{"productID": "0x1101", "deviceId": {"STA": "20"}}])", Status::Success,
+         Status::Success, RomMode::NormalRefused},
         {"busy from the start", R"([{"productID": "0x1101", "update": {"faults": [{"kind": "busy"}]}}])",
-         ErrStat::Success, ErrStat::Success, RomMode::NormalBusy},
+         Status::Success, Status::Success, RomMode::NormalBusy},
         {"already in flush mode", R"([{"productID": "0x1101", "update": {"startIn": "flush"}}])",
-         ErrStat::Success, ErrStat::Success, RomMode::Flush},
+         Status::Success, Status::Success, RomMode::Flush},
         {"a raw reply that is not UTF-8",
-         R"([{"productID": "0x1101", "deviceIdReply": "00 08 ff fe 53 54 41 3a"}])", ErrStat::Success,
-         ErrStat::Success, std::nullopt},
+         R"([{"productID": "0x1101", "deviceIdReply": "00 08 ff fe 53 54 41 3a"}])", Status::Success,
+         Status::Success, std::nullopt},
         {"a device ID that cannot be read",
          R"([{"productID": "0x1101", "update": {"faults": [{"kind": "device-id", "status": "stall"}]}}])",
-         ErrStat::Success, ErrStat::Success, std::nullopt},
+         Status::Success, Status::Success, std::nullopt},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -208,7 +208,7 @@ TEST(ScenarioLoader, PrintersAnswerTheLinkAsTheFileSays) {
         if (isSuccess(row.open)) {
             EXPECT_EQ(bench.readMode(), row.mode);
         }
-        EXPECT_EQ(bench.link.closeUSBPort(), ErrStat::Success);
+        EXPECT_EQ(bench.link.closeUSBPort(), Status::Success);
         bench.usb.expectNothingHeld();
     }
 }
@@ -223,28 +223,28 @@ struct PlayedUpdate {
 PlayedUpdate playUpdate(UpdateBench& bench, const PrinterPlan& printer, const MadeRomFile& file) {
     PlayedUpdate played;
     const std::uint16_t productID = printer.description.device.productID;
-    if (bench.link.openUSBPortWithProductID(productID) != ErrStat::Success) {
+    if (bench.link.openUSBPortWithProductID(productID) != Status::Success) {
         return played;
     }
-    TOVDeviceModel model;
-    EXPECT_EQ(bench.link.getPrinterInformationWithDeviceModel(model), ErrStat::Success);
-    EXPECT_EQ(bench.link.closeUSBPort(), ErrStat::Success);
+    DeviceId model;
+    EXPECT_EQ(bench.link.getPrinterInformationWithDeviceModel(model), Status::Success);
+    EXPECT_EQ(bench.link.closeUSBPort(), Status::Success);
     std::uint16_t transferProductID = productID;
     if (TOVSendReadUSB::checkRomModeWithDeviceModel(&model) == RomMode::NormalReady) {
         using Messages = std::vector<std::vector<std::uint8_t>>;
-        const Messages command = model.isZAVIPrinter() ? Messages{hostXmlCommand()}
+        const Messages command = model.takesXmlCommand() ? Messages{hostXmlCommand()}
                                                        : Messages{hostSettingsBlock(), hostUpdateModeBlock()};
-        EXPECT_EQ(bench.sendMessages(command, productID), ErrStat::Success);
+        EXPECT_EQ(bench.sendMessages(command, productID), Status::Success);
         transferProductID = printer.update.returnProductID.value_or(productID);
         if (!bench.awaitFlushMode(transferProductID)) {
             return played;
         }
     }
-    TOVRomEditor editor(file.path.string());
+    RomReader editor(file.path.string());
     const std::optional<std::vector<std::uint8_t>> region =
-        editor.readRomDataWithOffset(editor.romInformationSize(), static_cast<long>(editor.romDataSize()));
+        editor.readAt(editor.romInformationSize(), static_cast<long>(editor.romDataSize()));
     EXPECT_TRUE(region.has_value());
-    EXPECT_EQ(bench.link.openUSBPortWithProductID(transferProductID), ErrStat::Success);
+    EXPECT_EQ(bench.link.openUSBPortWithProductID(transferProductID), Status::Success);
     played.romBytesSent = bench.sendRomData(region.value_or(std::vector<std::uint8_t>{}));
     bench.usb.clock.sleepFor(printer.update.writeSeconds);
     played.finalMode = bench.readMode();

@@ -1,6 +1,6 @@
 #include "StageFixture.h"
 #include "app/Localization.h"
-#include "rom/TOVRomModel.h"
+#include "rom/RomFile.h"
 #include "update/Step2Progress.h"
 #include "update/UpgradeS2ViewController.h"
 
@@ -44,7 +44,7 @@ TEST_F(FlashWaitTest, TheBarFollowsTheFlushTimeUpTo90AndRunsUpTo100WhenThePrinte
     passStepOne();
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+    EXPECT_EQ(handedOverStatus(), Status::Success);
     const WriteBarParts parts = splitWriteBar(seen.writeBar);
     ASSERT_FALSE(parts.waiting.empty());
     EXPECT_TRUE(std::ranges::is_sorted(parts.waiting));
@@ -74,7 +74,7 @@ TEST_F(FlashWaitTest, AnEarlyFinishRunsTheBarUpFromWhereItStoodInStepsOfTwo) {
     passStepOne();
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+    EXPECT_EQ(handedOverStatus(), Status::Success);
     const WriteBarParts parts = splitWriteBar(seen.writeBar);
     ASSERT_FALSE(parts.waiting.empty());
     const double from = parts.waiting.back();
@@ -91,10 +91,10 @@ TEST_F(FlashWaitTest, WithoutAFlushTimeTheBarStandsAtTheCap) {
     writeRom("fw.dat");
     attachUpdatingPrinter();
     passStepOne();
-    app->tovRomModel()->setTovFlushTime(0);
+    app->tovRomModel()->setFlushTime(0);
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+    EXPECT_EQ(handedOverStatus(), Status::Success);
     ASSERT_FALSE(seen.writeBar.empty());
     EXPECT_EQ(seen.writeBar.front().value, 90.0);
     EXPECT_EQ(splitWriteBar(seen.writeBar).waiting, std::vector<double>{90.0});
@@ -130,7 +130,7 @@ TEST_F(FlashWaitTest, TheMessageBlinksWhileThePrinterWritesAndStopsAfterwards) {
     });
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+    EXPECT_EQ(handedOverStatus(), Status::Success);
     EXPECT_EQ(messageWhenWritingBegan, localized("Step2_Text_003"));
     ASSERT_GE(ticks.size(), 4U) << "30 s of writing";
     for (const Tick& tick : ticks) {
@@ -168,7 +168,7 @@ TEST_F(FlashWaitTest, FailuresWhileWritingEndTheProgram) {
         passStepOne();
         runUpdate();
 
-        EXPECT_EQ(handedOverStatus(), ErrStat::WriteStatusFailed);
+        EXPECT_EQ(handedOverStatus(), Status::WriteStatusFailed);
         EXPECT_EQ(state(), RomWritingInterruption);
         EXPECT_EQ(protocol->record().romBytes, kDataSize);
         EXPECT_EQ(page().tovWritingTimer(), nullptr);

@@ -57,7 +57,7 @@ TEST_P(CommandFormTest, SwitchesThePrinterWithItsOwnCommandAndReportsHowOnStepTh
     passStepOne();
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+    EXPECT_EQ(handedOverStatus(), Status::Success);
     const FirmwareUpdateRecord record = protocol->record();
     EXPECT_EQ(record.commandNames(), row.commandNames);
     const std::vector<Bytes> transfers = printer->bulkOutTransfers();
@@ -125,7 +125,7 @@ TEST_F(ModeShiftTest, AMultiProductIDPrinterIsFoundUnderEitherIDAndReopenedUnder
         EXPECT_EQ(app->tovAppUpdateMode(), 2U);
         runUpdate();
 
-        EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+        EXPECT_EQ(handedOverStatus(), Status::Success);
         EXPECT_EQ(seen.information->number("ProductID"), 0x10D6);
         EXPECT_EQ(seen.information->number("AppUpdateMode"), 2);
         EXPECT_EQ(printer->productID(), 0x10D6);
@@ -153,7 +153,7 @@ TEST_F(ModeShiftTest, WaitsWhileThePrinterIsBusyThenShiftsIt) {
         }
     });
 
-    EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+    EXPECT_EQ(handedOverStatus(), Status::Success);
     EXPECT_EQ(seen.information->number("UpdateMode"), 1);
     const std::vector<DeviceIdRead> reads = readsFrom(protocol->deviceIdReads(), started);
     const auto lastBusy =
@@ -178,7 +178,7 @@ TEST_F(ModeShiftTest, GivesUpAfterThirtySixLooksWhenThePrinterNeverReachesFlushM
     passStepOne();
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), ErrStat::PrinterStateRefused);
+    EXPECT_EQ(handedOverStatus(), Status::PrinterStateRefused);
     EXPECT_EQ(state(), Default);
     const FirmwareUpdateRecord record = protocol->record();
     ASSERT_EQ(record.commandNames(), (std::vector<std::string>{"block1", "block2"}));

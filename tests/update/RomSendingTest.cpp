@@ -37,7 +37,7 @@ TEST_P(RegionSizeTest, SendsTheWholeRegionInBlocksAndTheBarEndsAtExactly100) {
     passStepOne();
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+    EXPECT_EQ(handedOverStatus(), Status::Success);
     EXPECT_EQ(state(), RomSuccess);
     const FirmwareUpdateRecord record = protocol->record();
     EXPECT_EQ(record.romBytes, dataSize);
@@ -87,7 +87,7 @@ TEST_F(RomSendingTest, PausesFiveSecondsAfterTheTransferWhileTheWindowGoesOnBein
     });
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+    EXPECT_EQ(handedOverStatus(), Status::Success);
     EXPECT_EQ(stateHalfWay, RomSending);
     ASSERT_FALSE(seen.sendBar.empty());
     ASSERT_FALSE(seen.writeBar.empty());
@@ -108,7 +108,7 @@ TEST_F(RomSendingTest, PollsThePrinterAtMostEveryFourSeconds) {
     passStepOne();
     runUpdate();
 
-    EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+    EXPECT_EQ(handedOverStatus(), Status::Success);
     // From the look that found it in flush mode on, through sending and writing.
     std::vector<DeviceIdRead> reads = protocol->deviceIdReads();
     const auto flushMode = std::ranges::find(reads, std::string("80"), &DeviceIdRead::status);

@@ -153,10 +153,10 @@ std::optional<std::string> StageFixture::state() const {
     return page().tovProgressOfStep2();
 }
 
-ErrStat StageFixture::handedOverStatus() const {
+Status StageFixture::handedOverStatus() const {
     EXPECT_NE(seen.information, nullptr) << "no dictionary reached the end handler";
-    return seen.information != nullptr ? seen.information->errStat().value_or(ErrStat::Success)
-                                       : ErrStat::Success;
+    return seen.information != nullptr ? seen.information->errStat().value_or(Status::Success)
+                                       : Status::Success;
 }
 
 } // namespace tov

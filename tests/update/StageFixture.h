@@ -83,7 +83,7 @@ protected:
     void expectNothingHeld() const;
     [[nodiscard]] UpgradeS2ViewController& page() const;
     [[nodiscard]] std::optional<std::string> state() const;
-    [[nodiscard]] ErrStat handedOverStatus() const;
+    [[nodiscard]] Status handedOverStatus() const;
 
     std::shared_ptr<VirtualPrinter> printer;
     std::shared_ptr<ObservedProtocol> protocol;

@@ -40,7 +40,7 @@ TEST_F(StageLifetimeTest, QuitIsRefusedWhileThePrinterIsBeingChanged) {
     });
     EXPECT_EQ(asked, (std::set<std::string>{std::string(Preparation), std::string(RomSending),
                                             std::string(RomWriting)}));
-    EXPECT_EQ(handedOverStatus(), ErrStat::Success);
+    EXPECT_EQ(handedOverStatus(), Status::Success);
     pressAlertDefault();
     window().tovNextButton()->click(); // End
     EXPECT_EQ(terminations->count(), 1);

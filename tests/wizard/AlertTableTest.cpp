@@ -74,7 +74,7 @@ TEST(AlertTable, ChoosesTheAlertByStepProgressStateAndStatus) {
         SCOPED_TRACE(testing::Message()
                      << "step " << row.step << ", state " << std::string(row.state.value_or("(none)"))
                      << ", status 0x" << std::hex << row.status);
-        const AlertChoice choice = chooseAlert(static_cast<ErrStat>(row.status), row.step, row.state);
+        const AlertChoice choice = chooseAlert(static_cast<Status>(row.status), row.step, row.state);
         EXPECT_STREQ(choice.messageKey, row.key);
         EXPECT_EQ(choice.type, row.type);
         EXPECT_EQ(choice.style, row.style);

@@ -25,9 +25,9 @@ TEST_F(AlertsTest, WhatEachTypeDoesAfterItsButton) {
         bool pressSecond;
         bool ends;
     } rows[] = {
-        {"notice", [](MainWindowController& w) { w.tov_showAlertWithErr(ErrStat::PrinterNotFound, 1); },
+        {"notice", [](MainWindowController& w) { w.tov_showAlertWithErr(Status::PrinterNotFound, 1); },
          AlertType::Notice, false, false},
-        {"fatal", [](MainWindowController& w) { w.tov_showAlertWithErr(ErrStat::UnsupportedSystem, 1); },
+        {"fatal", [](MainWindowController& w) { w.tov_showAlertWithErr(Status::UnsupportedSystem, 1); },
          AlertType::Fatal, false, true},
         {"Cancel confirmed", [](MainWindowController& w) { w.cancelButtonDidClicked(); },
          AlertType::CancelConfirmation, false, true},
@@ -65,14 +65,14 @@ TEST_F(AlertsTest, CancelAsksWithOkAndCancel) {
 
 TEST_F(AlertsTest, StepOneAlertsCarryTheirOwnOkAndLaterOnesTheToolkits) {
     start();
-    window().tov_showAlertWithErr(ErrStat::SeveralPrinters, 1);
+    window().tov_showAlertWithErr(Status::SeveralPrinters, 1);
     expectAlert("Error_004");
     EXPECT_EQ(alert()->button(QMessageBox::Ok), nullptr);
     EXPECT_EQ(alert()->defaultButton()->text(), localized("Button_OK"));
     pressAlertDefault();
 
     window().tovUpgradeS2ViewController().setTovProgressOfStep2(Step2Progress::RomSendingInterruption);
-    window().tov_showAlertWithErr(ErrStat::TransferFailed, 2);
+    window().tov_showAlertWithErr(Status::TransferFailed, 2);
     expectAlert("Error_008");
     EXPECT_EQ(alert()->defaultButton(), alert()->button(QMessageBox::Ok));
     EXPECT_EQ(alert()->icon(), QMessageBox::Critical);
@@ -80,8 +80,8 @@ TEST_F(AlertsTest, StepOneAlertsCarryTheirOwnOkAndLaterOnesTheToolkits) {
 
 TEST_F(AlertsTest, AnAlertWaitingBehindAnotherKeepsItsOwnType) {
     start();
-    window().tov_showAlertWithErr(ErrStat::PrinterNotFound, 1);
-    window().tov_showAlertWithErr(ErrStat::RomDataUnfit, 1);
+    window().tov_showAlertWithErr(Status::PrinterNotFound, 1);
+    window().tov_showAlertWithErr(Status::RomDataUnfit, 1);
     expectAlert("Error_003");
     EXPECT_EQ(window().tovAlertInfo()->alertType, AlertType::Notice);
     pressAlertDefault();

@@ -1,8 +1,8 @@
 #include "WizardFixture.h"
 #include "app/Localization.h"
 #include "app/UpgradeS3ViewController.h"
-#include "link/TOVDeviceModel.h"
-#include "rom/TOVRomModel.h"
+#include "link/DeviceId.h"
+#include "rom/RomFile.h"
 #include "update/Step2Progress.h"
 #include "update/UpgradeS1ViewController.h"
 #include "update/UpgradeS2ViewController.h"
@@ -27,8 +27,8 @@ protected:
             app->setTovDeviceModel(nullptr);
             return;
         }
-        auto device = std::make_shared<TOVDeviceModel>();
-        device->setTovRomVersion(std::move(version));
+        auto device = std::make_shared<DeviceId>();
+        device->setVersion(std::move(version));
         device->setIsNormalMode(true);
         app->setTovDeviceModel(device);
     }

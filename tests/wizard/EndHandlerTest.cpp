@@ -39,7 +39,7 @@ TEST_F(EndHandlerTest, SuccessMovesToStepThreeWithTheClosingTextAndTheNotice) {
         SetUp();
         window().tovUpgradeS2ViewController().setTovProgressOfStep2(Step2Progress::RomSuccess);
         auto information = std::make_shared<UpdateInformation>();
-        information->setErrStat(ErrStat::Success);
+        information->setErrStat(Status::Success);
         if (row.isZAVI) {
             information->setBool(InformationKey::ISZAVI, *row.isZAVI);
         }
@@ -92,7 +92,7 @@ TEST_F(EndHandlerTest, FailureShowsTheAlertOfTheStateAndStaysOnStepTwo) {
         window().tovUpgradeS2ViewController().setTovProgressOfStep2(row.state);
         auto information = std::make_shared<UpdateInformation>();
         if (row.status) {
-            information->setErrStat(static_cast<ErrStat>(*row.status));
+            information->setErrStat(static_cast<Status>(*row.status));
         }
         window().endRomWriteWithInformation(information);
         EXPECT_EQ(window().tovUpgradeStep(), 2);

@@ -1,7 +1,7 @@
 #include "WizardFixture.h"
 #include "app/Localization.h"
-#include "link/TOVDeviceModel.h"
-#include "rom/TOVRomModel.h"
+#include "link/DeviceId.h"
+#include "rom/RomFile.h"
 #include "update/UpgradeS1ViewController.h"
 #include "update/UpgradeS2ViewController.h"
 
@@ -17,10 +17,10 @@ constexpr std::uint16_t kProductID = 0x1234;
 class PrinterCheckTest : public WizardFixture {
 protected:
     [[nodiscard]] UpgradeS1ViewController& page() const { return window().tovUpgradeS1ViewController(); }
-    [[nodiscard]] ErrStat check() const { return page().canBecomeStep2(); }
+    [[nodiscard]] Status check() const { return page().canBecomeStep2(); }
     [[nodiscard]] std::string romFileName() const {
         return app->tovRomModel() != nullptr
-                   ? std::filesystem::path(*app->tovRomModel()->tovRomPath()).filename().string()
+                   ? std::filesystem::path(*app->tovRomModel()->path()).filename().string()
                    : std::string("(none)");
     }
 };
@@ -40,13 +40,13 @@ TEST_F(PrinterCheckTest, AcceptsPrintersInNormalOrFlushMode) {
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "STA " << row.status);
         const auto printer = attachPrinter(kProductID, row.status);
-        ErrStat status = ErrStat::Success;
+        Status status = Status::Success;
         const auto device = page().tov_deviceModelWithErrStat(&status);
         EXPECT_EQ(toUInt(status), row.result);
         EXPECT_EQ(device != nullptr, row.result == 0);
         if (device != nullptr) {
             EXPECT_EQ(device->isNormalMode(), row.normalMode);
-            EXPECT_EQ(device->tovMDLString(), "Inkjet 500");
+            EXPECT_EQ(device->model(), "Inkjet 500");
         }
         // The same through the whole check, which leaves the result in the application.
         EXPECT_EQ(toUInt(check()), row.result);
@@ -62,26 +62,26 @@ TEST_F(PrinterCheckTest, AcceptsPrintersInNormalOrFlushMode) {
 TEST_F(PrinterCheckTest, ReportsMissingSeveralAndUnreadablePrinters) {
     writeRomFile("fw.dat", kProductID, "1.20A");
     start();
-    EXPECT_EQ(check(), ErrStat::PrinterNotFound);
+    EXPECT_EQ(check(), Status::PrinterNotFound);
     EXPECT_EQ(app->tovDeviceModel(), nullptr);
 
     const auto other = attachPrinter(0x4321);
-    EXPECT_EQ(check(), ErrStat::PrinterNotFound);
+    EXPECT_EQ(check(), Status::PrinterNotFound);
 
     const auto first = attachPrinter(kProductID);
     const auto second = attachPrinter(kProductID);
-    EXPECT_EQ(check(), ErrStat::SeveralPrinters);
+    EXPECT_EQ(check(), Status::SeveralPrinters);
     EXPECT_EQ(app->tovDeviceModel(), nullptr);
     bus.detach(second);
 
     first->setDeviceIdFault(SimStatus::Stall);
-    EXPECT_EQ(check(), ErrStat::DeviceIdUnreadable);
+    EXPECT_EQ(check(), Status::DeviceIdUnreadable);
     first->setDeviceIdFault(SimStatus::Ok);
 
     first->holdByOtherClient(std::nullopt);
-    EXPECT_EQ(check(), ErrStat::PrinterNotFound);
+    EXPECT_EQ(check(), Status::PrinterNotFound);
     first->holdByOtherClient(0);
-    EXPECT_EQ(check(), ErrStat::Success);
+    EXPECT_EQ(check(), Status::Success);
     EXPECT_EQ(usb.liveReferences(), 0U);
 }
 
@@ -115,7 +115,7 @@ TEST_F(PrinterCheckTest, APrinterOfTwoProductIDsIsLookedForUnderTheFirstThenTheS
         EXPECT_EQ(app->tovAppUpdateMode(), 2U);
         ASSERT_EQ(app->tovDeviceModel() != nullptr, row.model != nullptr);
         if (row.model != nullptr) {
-            EXPECT_EQ(app->tovDeviceModel()->tovMDLString(), row.model);
+            EXPECT_EQ(app->tovDeviceModel()->model(), row.model);
         }
         for (const auto& printer : attached) {
             bus.detach(printer);
@@ -145,7 +145,7 @@ TEST_F(PrinterCheckTest, SeveralRomFilesAreChosenByTheVersionIdentifierInAnyCase
         EXPECT_EQ(app->tovAppUpdateMode(), 1U);
         // Without a fitting file the printer is still known.
         ASSERT_NE(app->tovDeviceModel(), nullptr);
-        EXPECT_EQ(app->tovDeviceModel()->tovRomVersion(), row.printerVersion);
+        EXPECT_EQ(app->tovDeviceModel()->version(), row.printerVersion);
         bus.detach(printer);
         TearDown();
     }
@@ -158,7 +158,7 @@ TEST_F(PrinterCheckTest, AMatchingFileThatFailsTheCheckIsUnfit) {
     std::filesystem::resize_file(broken, std::filesystem::file_size(broken) - 1);
     start();
     const auto printer = attachPrinter(kProductID, "10", "1.10B");
-    EXPECT_EQ(check(), ErrStat::RomDataUnfit);
+    EXPECT_EQ(check(), Status::RomDataUnfit);
     EXPECT_EQ(romFileName(), "fw_A.dat");
     EXPECT_NE(app->tovDeviceModel(), nullptr);
 }

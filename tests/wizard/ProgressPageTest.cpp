@@ -3,8 +3,8 @@
 #include "app/Localization.h"
 #include "app/ProgressIndicator.h"
 #include "app/UpgradeS3ViewController.h"
-#include "link/TOVDeviceModel.h"
-#include "rom/TOVRomModel.h"
+#include "link/DeviceId.h"
+#include "rom/RomFile.h"
 #include "update/Step2Progress.h"
 #include "update/UpgradeS2ViewController.h"
 
@@ -106,9 +106,9 @@ TEST_F(ProgressPageTest, ShowsThePrinterWhileIdleAndTheNewVersionAlways) {
                               page().tovNewVersionField(), page().tovMessageField()}) {
             field->setText(QStringLiteral("before"));
         }
-        auto device = std::make_shared<TOVDeviceModel>();
-        device->setTovMDLString(row.model);
-        device->setTovRomVersion(row.version);
+        auto device = std::make_shared<DeviceId>();
+        device->setModel(row.model);
+        device->setVersion(row.version);
         device->setIsNormalMode(row.normalMode);
         app->setTovDeviceModel(device);
         page().setTovProgressOfStep2(row.state);
@@ -124,7 +124,7 @@ TEST_F(ProgressPageTest, ShowsThePrinterWhileIdleAndTheNewVersionAlways) {
 TEST_F(ProgressPageTest, WithoutBothModelsTheFieldsStayAsTheyAre) {
     for (const bool withDevice : {false, true}) {
         SCOPED_TRACE(withDevice ? "no ROM model" : "no device model");
-        app->setTovDeviceModel(withDevice ? std::make_shared<TOVDeviceModel>() : nullptr);
+        app->setTovDeviceModel(withDevice ? std::make_shared<DeviceId>() : nullptr);
         if (withDevice) {
             app->setTovRomModel(nullptr);
         }

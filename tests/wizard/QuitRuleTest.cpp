@@ -78,7 +78,7 @@ TEST_F(QuitRuleTest, EveryWayToEndPassesTheRule) {
         {"Quit menu entry", [this] { menuEntry(kMenuTagQuit)->trigger(); }},
         {"fatal alert",
          [this] {
-             window().tov_showAlertWithErr(ErrStat::RomDataUnfit, 1);
+             window().tov_showAlertWithErr(Status::RomDataUnfit, 1);
              pressAlertDefault();
          }},
     };

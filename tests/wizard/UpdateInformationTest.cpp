@@ -1,6 +1,6 @@
 #include "update/UpdateInformation.h"
 
-#include "rom/TOVRomModel.h"
+#include "rom/RomFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@ namespace {
 
 TEST(UpdateInformation, AbsentValuesAreNeverEntered) {
     UpdateInformation information;
-    information.set(InformationKey::RomObject, std::shared_ptr<TOVRomModel>());
-    information.set(InformationKey::DeviceObject, std::shared_ptr<TOVDeviceModel>());
+    information.set(InformationKey::RomObject, std::shared_ptr<RomFile>());
+    information.set(InformationKey::DeviceObject, std::shared_ptr<DeviceId>());
     EXPECT_FALSE(information.contains(InformationKey::RomObject));
     EXPECT_FALSE(information.contains(InformationKey::DeviceObject));
     EXPECT_EQ(information.romObject(), nullptr);
 
-    const auto rom = std::make_shared<TOVRomModel>();
+    const auto rom = std::make_shared<RomFile>();
     information.set(InformationKey::RomObject, rom);
-    information.set(InformationKey::RomObject, std::shared_ptr<TOVRomModel>());
+    information.set(InformationKey::RomObject, std::shared_ptr<RomFile>());
     EXPECT_EQ(information.romObject(), rom);
 }
 
@@ -32,14 +32,14 @@ TEST(UpdateInformation, KeysAreExactStrings) {
 
 TEST(UpdateInformation, ObjectsAreReadOnlyUnderTheirOwnType) {
     UpdateInformation information;
-    const auto rom = std::make_shared<TOVRomModel>();
+    const auto rom = std::make_shared<RomFile>();
     information.set(InformationKey::RomObject, rom);
     information.set(InformationKey::ProductID, std::int64_t{0x10D6});
-    EXPECT_EQ(information.object<TOVRomModel>(InformationKey::RomObject), rom);
-    EXPECT_EQ(information.object<TOVDeviceModel>(InformationKey::RomObject), nullptr);
+    EXPECT_EQ(information.object<RomFile>(InformationKey::RomObject), rom);
+    EXPECT_EQ(information.object<DeviceId>(InformationKey::RomObject), nullptr);
     EXPECT_EQ(information.number(InformationKey::RomObject), std::nullopt);
     EXPECT_EQ(information.romObject(), rom);
-    EXPECT_EQ(information.object<TOVRomModel>(InformationKey::ProductID), nullptr);
+    EXPECT_EQ(information.object<RomFile>(InformationKey::ProductID), nullptr);
 }
 
 TEST(UpdateInformation, NumbersReadWithTheConversionsOfTheirReaders) {
@@ -76,13 +76,13 @@ TEST(UpdateInformation, NumbersReadWithTheConversionsOfTheirReaders) {
 TEST(UpdateInformation, TheErrorStatusIsAbsentUntilEntered) {
     UpdateInformation information;
     EXPECT_EQ(information.errStat(), std::nullopt);
-    information.setErrStat(ErrStat::Success);
-    EXPECT_EQ(information.errStat(), ErrStat::Success);
-    information.setErrStat(ErrStat::WriteStatusFailed);
-    EXPECT_EQ(information.errStat(), ErrStat::WriteStatusFailed);
-    EXPECT_EQ(information.unsignedLongValue(InformationKey::ErrStat), 0x9011U);
-    information.setErrStat(static_cast<ErrStat>(0xABCDU));
-    EXPECT_EQ(information.errStat(), static_cast<ErrStat>(0xABCDU));
+    information.setErrStat(Status::Success);
+    EXPECT_EQ(information.errStat(), Status::Success);
+    information.setErrStat(Status::WriteStatusFailed);
+    EXPECT_EQ(information.errStat(), Status::WriteStatusFailed);
+    EXPECT_EQ(information.unsignedLongValue(InformationKey::Status), 0x9011U);
+    information.setErrStat(static_cast<Status>(0xABCDU));
+    EXPECT_EQ(information.errStat(), static_cast<Status>(0xABCDU));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "app/VersionGate.h"
 
-#include "link/TOVDeviceModel.h"
-#include "rom/TOVRomModel.h"
+#include "link/DeviceId.h"
+#include "rom/RomFile.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -57,11 +57,11 @@ TEST(VersionGate, HoldsStartBackWhenTheRomDataIsNotNewerOrDoesNotFit) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        TOVDeviceModel device;
-        device.setTovRomVersion(row.deviceVersion);
+        DeviceId device;
+        device.setVersion(row.deviceVersion);
         device.setIsNormalMode(row.normalMode);
-        TOVRomModel rom;
-        rom.setTovRomVersion(row.romVersion);
+        RomFile rom;
+        rom.setVersion(row.romVersion);
         EXPECT_EQ(versionGate(row.hasDevice ? &device : nullptr, row.hasRom ? &rom : nullptr, row.mode),
                   row.gate);
     }

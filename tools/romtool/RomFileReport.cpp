@@ -1,7 +1,7 @@
 #include "RomFileReport.h"
 
 #include "rom/RomFormat.h"
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 
 #include <system_error>
 
@@ -15,7 +15,7 @@ std::optional<RomFileReport> reportRomFile(const std::string& path, std::string&
         error = path + ": " + report.check.reason;
         return std::nullopt;
     }
-    TOVRomEditor editor(path);
+    RomReader editor(path);
     const std::uint64_t length = editor.fileLength().value_or(0);
     report.magicNumber = editor.magicNumber();
     report.informationSize = editor.romInformationSize();
@@ -26,7 +26,7 @@ std::optional<RomFileReport> reportRomFile(const std::string& path, std::string&
         report.printerNames = editor.printerNames();
     }
     report.version = editor.romVersion();
-    report.versionIdentifier = TOVRomModel::versionIdentifierWithRomVersion(report.version);
+    report.versionIdentifier = versionIdentifier(report.version);
     report.isPD = editor.isPD();
     report.flushTimeStored = editor.flushTime();
     report.flushTimeUsed = report.flushTimeStored == 0 ? kRomDefaultFlushTime : report.flushTimeStored;

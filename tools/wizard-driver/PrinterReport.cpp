@@ -1,6 +1,6 @@
 #include "tools/wizard-driver/PrinterReport.h"
 
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 #include "sim/Sha256Hasher.h"
 #include "text/Hex.h"
 #include "tools/wizard-driver/Transcript.h"
@@ -26,17 +26,17 @@ std::string receivedItem(const ReceivedData& data) {
 } // namespace
 
 std::optional<RegionStart> romRegionStart(const std::filesystem::path& romFile, std::uint64_t bytes) {
-    TOVRomEditor editor(romFile.string());
+    RomReader editor(romFile.string());
     const std::optional<std::uint64_t> length = editor.fileLength();
     const std::uint64_t offset = editor.romInformationSize();
-    if (editor.tovRomHandle() == nullptr || !length || *length < offset || *length - offset < bytes) {
+    if (editor.handle() == nullptr || !length || *length < offset || *length - offset < bytes) {
         return std::nullopt;
     }
     Sha256Hasher hash;
     for (std::uint64_t done = 0; done < bytes;) {
         const long wanted = static_cast<long>(std::min<std::uint64_t>(bytes - done, kChunk));
         const std::optional<std::vector<std::uint8_t>> chunk =
-            editor.readRomDataWithOffset(offset + done, wanted);
+            editor.readAt(offset + done, wanted);
         if (!chunk || chunk->empty()) {
             return std::nullopt;
         }

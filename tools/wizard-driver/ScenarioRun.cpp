@@ -3,7 +3,7 @@
 #include "app/AppController.h"
 #include "app/MainWindowController.h"
 #include "app/MenuTags.h"
-#include "rom/TOVRomModel.h"
+#include "rom/RomFile.h"
 #include "tools/wizard-driver/DriverApplication.h"
 #include "tools/wizard-driver/DriverNames.h"
 #include "tools/wizard-driver/DriverPlatform.h"
@@ -364,8 +364,8 @@ RunOutcome ScenarioRun::outcome() const {
     }
     outcome.beeps = beeper_.count();
     std::optional<std::filesystem::path> romFile;
-    if (const auto& rom = app_->tovRomModel(); rom != nullptr && rom->tovRomPath()) {
-        romFile = *rom->tovRomPath();
+    if (const auto& rom = app_->tovRomModel(); rom != nullptr && rom->path()) {
+        romFile = *rom->path();
     }
     outcome.printers = printerOutcomes(romFile);
     return outcome;

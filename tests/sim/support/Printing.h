@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ErrStat.h"
+#include "link/Status.h"
 #include "link/RomMode.h"
 #include "sim/SimTypes.h"
 
@@ -10,7 +10,7 @@
 namespace tov {
 
 // Readable values in test failure messages.
-inline void PrintTo(ErrStat status, std::ostream* out) {
+inline void PrintTo(Status status, std::ostream* out) {
     *out << "0x" << std::hex << toUInt(status) << std::dec;
 }
 inline void PrintTo(RomMode mode, std::ostream* out) {

@@ -30,7 +30,7 @@ struct UpdateBench {
     // opened or its device ID read.
     std::optional<RomMode> poll(std::uint16_t productID = kProductID) {
         std::optional<RomMode> mode;
-        if (link.openUSBPortWithProductID(productID) == ErrStat::Success) {
+        if (link.openUSBPortWithProductID(productID) == Status::Success) {
             mode = readMode();
         }
         (void)link.closeUSBPort();
@@ -39,19 +39,19 @@ struct UpdateBench {
 
     // On the open link.
     std::optional<RomMode> readMode() {
-        TOVDeviceModel model;
-        if (link.getPrinterInformationWithDeviceModel(model) != ErrStat::Success) {
+        DeviceId model;
+        if (link.getPrinterInformationWithDeviceModel(model) != Status::Success) {
             return std::nullopt;
         }
         return TOVSendReadUSB::checkRomModeWithDeviceModel(&model);
     }
 
     // Opens, sends each message as one transfer and closes: the status of the first failing step.
-    ErrStat sendMessages(const std::vector<std::vector<std::uint8_t>>& messages,
+    Status sendMessages(const std::vector<std::vector<std::uint8_t>>& messages,
                          std::uint16_t productID = kProductID) {
-        ErrStat status = link.openUSBPortWithProductID(productID);
+        Status status = link.openUSBPortWithProductID(productID);
         for (const std::vector<std::uint8_t>& message : messages) {
-            if (status == ErrStat::Success) {
+            if (status == Status::Success) {
                 status = link.sendZUPCommandWithBuffer(message.data(), static_cast<long>(message.size()));
             }
         }
@@ -65,7 +65,7 @@ struct UpdateBench {
         std::uint64_t sent = 0;
         while (sent < bytes.size()) {
             const long length = static_cast<long>(std::min<std::uint64_t>(kBlockSize, bytes.size() - sent));
-            if (link.sendRomDataBytes(bytes.data() + sent, &length) != ErrStat::Success) {
+            if (link.sendRomDataBytes(bytes.data() + sent, &length) != Status::Success) {
                 break;
             }
             sent += static_cast<std::uint64_t>(length);

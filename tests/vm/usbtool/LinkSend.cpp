@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kBlockSize = 4096;
 
-bool report(const char* step, ErrStat status) {
+bool report(const char* step, Status status) {
     std::printf("link-%s: 0x%X\n", step, toUInt(status));
     return isSuccess(status);
 }
@@ -37,7 +37,7 @@ int linkSend(std::uint16_t productID, std::span<const std::uint8_t> bytes) {
 
     const double start = clock.now();
     std::size_t sent = 0;
-    ErrStat status = ErrStat::Success;
+    Status status = Status::Success;
     while (sent < bytes.size() && isSuccess(status)) {
         const long length = static_cast<long>(std::min(kBlockSize, bytes.size() - sent));
         status = link.sendRomDataBytes(bytes.data() + sent, &length);

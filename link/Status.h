@@ -7,7 +7,7 @@ namespace tov {
 // Error status of link operations, checks and update stages; 0 is success.
 // The numbers are fixed: alerts are chosen by them. Any other value may travel too
 // (an unknown status shows the alert for "any other status").
-enum class [[nodiscard]] ErrStat : std::uint32_t{
+enum class [[nodiscard]] Status : std::uint32_t{
     Success = 0,
     PipeUnreadable = 0x101,       // a pipe of the interface could not be read (inside an open only)
     RegistryFailed = 0x200,       // the USB device registry or the device lookup failed while opening
@@ -21,11 +21,11 @@ enum class [[nodiscard]] ErrStat : std::uint32_t{
     WriteStatusFailed = 0x9011,   // during the flash write: status unreadable or a write failure
 };
 
-[[nodiscard]] constexpr std::uint32_t toUInt(ErrStat status) {
+[[nodiscard]] constexpr std::uint32_t toUInt(Status status) {
     return static_cast<std::uint32_t>(status);
 }
-[[nodiscard]] constexpr bool isSuccess(ErrStat status) {
-    return status == ErrStat::Success;
+[[nodiscard]] constexpr bool isSuccess(Status status) {
+    return status == Status::Success;
 }
 
 } // namespace tov

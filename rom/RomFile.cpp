@@ -1,11 +1,11 @@
-#include "TOVRomModel.h"
+#include "RomFile.h"
 
 #include "text/Utf8.h"
 
 namespace tov {
 
 std::optional<std::string>
-TOVRomModel::versionIdentifierWithRomVersion(const std::optional<std::string>& romVersion) {
+versionIdentifier(const std::optional<std::string>& romVersion) {
     if (!romVersion || romVersion->empty()) {
         return std::nullopt;
     }

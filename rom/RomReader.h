@@ -23,15 +23,15 @@ struct ReadFailure {
 // read, so they may be called in any order. A file that can't be opened gives an editor without
 // a handle, whose readers give 0, false or none. Bytes past the end of a short file read as 0.
 // An editor belongs to one thread at a time.
-class TOVRomEditor {
+class RomReader {
 public:
-    explicit TOVRomEditor(const std::string& romPath);
+    explicit RomReader(const std::string& romPath);
 
-    [[nodiscard]] const std::shared_ptr<FileHandle>& tovRomHandle() const { return tovRomHandle_; }
-    void setTovRomHandle(std::shared_ptr<FileHandle> handle) { tovRomHandle_ = std::move(handle); }
+    [[nodiscard]] const std::shared_ptr<FileHandle>& handle() const { return handle_; }
+    void setHandle(std::shared_ptr<FileHandle> handle) { handle_ = std::move(handle); }
 
     // The whole file, header included. Holds all of it in memory: for streaming use
-    // readRomDataWithOffset.
+    // readAt.
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> romData();
     // The file's length, low 32 bits; 0 without a handle. Taken from the file system.
     [[nodiscard]] std::uint32_t romSize();
@@ -51,7 +51,7 @@ public:
 
     // Up to length bytes from offset; empty at or past the end of the file. None without a
     // handle or when the read fails with an I/O error (see readFailure).
-    [[nodiscard]] std::optional<std::vector<std::uint8_t>> readRomDataWithOffset(std::uint64_t offset,
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> readAt(std::uint64_t offset,
                                                                                  long length);
 
     // The file's full length, none without a handle or when the file system can't tell.
@@ -74,12 +74,12 @@ public:
 private:
     // Fills the buffer from offset with what the file holds there, zeros elsewhere. False without
     // a handle or on an I/O error, when the buffer is all zeros.
-    bool tov_readSlot(std::uint64_t offset, std::span<std::uint8_t> buffer);
-    std::uint32_t tov_readUInt32(std::uint64_t offset);
-    std::optional<std::string> tov_readText(std::uint64_t offset, std::span<std::uint8_t> slot);
-    void tov_noteReadFailure(int error, std::uint64_t offset);
+    bool readSlot(std::uint64_t offset, std::span<std::uint8_t> buffer);
+    std::uint32_t readUInt32(std::uint64_t offset);
+    std::optional<std::string> readText(std::uint64_t offset, std::span<std::uint8_t> slot);
+    void noteReadFailure(int error, std::uint64_t offset);
 
-    std::shared_ptr<FileHandle> tovRomHandle_;
+    std::shared_ptr<FileHandle> handle_;
     int openError_ = 0;
     std::optional<ReadFailure> readFailure_;
 };

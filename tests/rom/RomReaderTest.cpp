@@ -1,6 +1,6 @@
-#include "rom/TOVRomEditor.h"
+#include "rom/RomReader.h"
 
-#include "rom/TOVRomModel.h"
+#include "rom/RomFile.h"
 #include "support/RomFixtures.h"
 #include "support/TempFolder.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 using testing::Bytes;
 
-class TOVRomEditorTest : public ::testing::Test {
+class RomReaderTest : public ::testing::Test {
 protected:
     std::string write(const Bytes& bytes, const std::string& name = "file.dat") {
         const auto path = folder_.path() / name;
@@ -41,8 +41,8 @@ Bytes handMadeOnePrinterFile() {
     return bytes;
 }
 
-TEST_F(TOVRomEditorTest, ReadsEveryFieldOfAOnePrinterFileAtItsOffset) {
-    TOVRomEditor editor(write(handMadeOnePrinterFile()));
+TEST_F(RomReaderTest, ReadsEveryFieldOfAOnePrinterFileAtItsOffset) {
+    RomReader editor(write(handMadeOnePrinterFile()));
     EXPECT_EQ(editor.magicNumber(), 0x2495U);
     EXPECT_EQ(editor.romInformationSize(), 68U);
     EXPECT_EQ(editor.romDataSize(), 3U);
@@ -53,10 +53,10 @@ TEST_F(TOVRomEditorTest, ReadsEveryFieldOfAOnePrinterFileAtItsOffset) {
     EXPECT_EQ(editor.flushTime(), 300U);
     EXPECT_EQ(editor.productID(), 0x10E0U);
     EXPECT_EQ(editor.romSize(), 71U);
-    EXPECT_EQ(editor.readRomDataWithOffset(68, 3), (Bytes{0xAA, 0xBB, 0xCC}));
+    EXPECT_EQ(editor.readAt(68, 3), (Bytes{0xAA, 0xBB, 0xCC}));
 }
 
-TEST_F(TOVRomEditorTest, TheEncoderLaysOutTheSameBytesAsTheHandMadeFile) {
+TEST_F(RomReaderTest, TheEncoderLaysOutTheSameBytesAsTheHandMadeFile) {
     RomHeader header;
     header.printerNames = {"PX-1"};
     header.version = "2.01B";
@@ -69,7 +69,7 @@ TEST_F(TOVRomEditorTest, TheEncoderLaysOutTheSameBytesAsTheHandMadeFile) {
     EXPECT_EQ(encoded, handMadeOnePrinterFile());
 }
 
-TEST_F(TOVRomEditorTest, AShortFileGivesZerosForTheMissingBytesOfTheMagicNumber) {
+TEST_F(RomReaderTest, AShortFileGivesZerosForTheMissingBytesOfTheMagicNumber) {
     const struct {
         Bytes bytes;
         std::uint32_t magic;
@@ -82,7 +82,7 @@ TEST_F(TOVRomEditorTest, AShortFileGivesZerosForTheMissingBytesOfTheMagicNumber)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.size());
-        TOVRomEditor editor(write(c.bytes));
+        RomReader editor(write(c.bytes));
         EXPECT_EQ(editor.magicNumber(), c.magic);
         EXPECT_EQ(editor.printerCount(), 0U);
         EXPECT_EQ(editor.productID(), 0U);
@@ -90,14 +90,14 @@ TEST_F(TOVRomEditorTest, AShortFileGivesZerosForTheMissingBytesOfTheMagicNumber)
     }
 }
 
-TEST_F(TOVRomEditorTest, APrinterCountOfZeroGivesNoNamesAndTheVersionAtOffset16) {
+TEST_F(RomReaderTest, APrinterCountOfZeroGivesNoNamesAndTheVersionAtOffset16) {
     Bytes bytes(40, 0);
     testing::putUInt32(bytes, 0, 0x2495);
     testing::putBytes(bytes, 16, {'9', '.', '9', 'Z'});
     bytes[24] = 1;
     testing::putUInt32(bytes, 28, 77);
     testing::putUInt32(bytes, 32, 0x4321);
-    TOVRomEditor editor(write(bytes));
+    RomReader editor(write(bytes));
     EXPECT_EQ(editor.printerNames(), std::nullopt);
     EXPECT_EQ(editor.romVersion(), "9.9Z");
     EXPECT_TRUE(editor.isPD());
@@ -105,7 +105,7 @@ TEST_F(TOVRomEditorTest, APrinterCountOfZeroGivesNoNamesAndTheVersionAtOffset16)
     EXPECT_EQ(editor.productID(), 0x4321U);
 }
 
-TEST_F(TOVRomEditorTest, TextsAreTakenUpToTheFirstNulOrTheWholeSlot) {
+TEST_F(RomReaderTest, TextsAreTakenUpToTheFirstNulOrTheWholeSlot) {
     const std::string fullName(32, 'N');
     const struct {
         const char* what;
@@ -137,42 +137,42 @@ TEST_F(TOVRomEditorTest, TextsAreTakenUpToTheFirstNulOrTheWholeSlot) {
         testing::putBytes(bytes, 16, c.nameSlot);
         testing::putBytes(bytes, 48, Bytes(8, 0));
         testing::putBytes(bytes, 48, c.versionSlot);
-        TOVRomEditor editor(write(bytes));
+        RomReader editor(write(bytes));
         EXPECT_EQ(editor.printerNames(), c.names);
         EXPECT_EQ(editor.romVersion(), c.version);
         EXPECT_EQ(editor.flushTime(), 40U); // the fields behind the slots stay in their places
     }
 }
 
-TEST_F(TOVRomEditorTest, ANameSlotThatIsNotUtf8IsLeftOutAndTheFieldsBehindStayInPlace) {
+TEST_F(RomReaderTest, ANameSlotThatIsNotUtf8IsLeftOutAndTheFieldsBehindStayInPlace) {
     RomHeader header = testing::sampleHeader(8);
     header.printerNames = {"First", "Second", "Third"};
     header.productID = 0x10D6;
     Bytes bytes = testing::romFileBytes(header);
     testing::putBytes(bytes, 16 + 32, {0xFE, 0xFF});
-    TOVRomEditor editor(write(bytes));
+    RomReader editor(write(bytes));
     EXPECT_EQ(editor.printerNames(), (std::vector<std::string>{"First", "Third"}));
     EXPECT_EQ(editor.romVersion(), "1.00A");
     EXPECT_EQ(editor.productID(), 0x10D6U);
 }
 
-TEST_F(TOVRomEditorTest, NameSlotsPastTheEndOfTheFileGiveEmptyNames) {
+TEST_F(RomReaderTest, NameSlotsPastTheEndOfTheFileGiveEmptyNames) {
     Bytes bytes(16 + 32, 0);
     testing::putUInt32(bytes, 12, 3);
     testing::putBytes(bytes, 16, {'O', 'n', 'e'});
-    TOVRomEditor editor(write(bytes));
+    RomReader editor(write(bytes));
     EXPECT_EQ(editor.printerNames(), (std::vector<std::string>{"One", "", ""}));
     EXPECT_EQ(editor.romVersion(), "");
 }
 
-TEST_F(TOVRomEditorTest, FlushTimeZeroIsReadAsStored) {
+TEST_F(RomReaderTest, FlushTimeZeroIsReadAsStored) {
     RomHeader header = testing::sampleHeader();
     header.flushTime = 0;
-    TOVRomEditor editor(write(testing::romFileBytes(header)));
+    RomReader editor(write(testing::romFileBytes(header)));
     EXPECT_EQ(editor.flushTime(), 0U);
 }
 
-TEST_F(TOVRomEditorTest, ReadRomDataWithOffsetStopsAtTheEndOfTheFile) {
+TEST_F(RomReaderTest, ReadRomDataWithOffsetStopsAtTheEndOfTheFile) {
     const Bytes bytes{1, 2, 3, 4, 5, 6};
     const struct {
         std::uint64_t offset;
@@ -182,17 +182,17 @@ TEST_F(TOVRomEditorTest, ReadRomDataWithOffsetStopsAtTheEndOfTheFile) {
         {0, 6, bytes}, {0, 100, bytes},      {4, 100, {5, 6}}, {2, 2, {3, 4}}, {6, 1, {}},
         {7, 1, {}},    {UINT64_MAX, 10, {}}, {0, 0, {}},       {0, -5, {}},
     };
-    TOVRomEditor editor(write(bytes));
+    RomReader editor(write(bytes));
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "offset " << c.offset << " length " << c.length);
-        EXPECT_EQ(editor.readRomDataWithOffset(c.offset, c.length), c.expected);
+        EXPECT_EQ(editor.readAt(c.offset, c.length), c.expected);
     }
     EXPECT_EQ(editor.romData(), bytes);
 }
 
-TEST_F(TOVRomEditorTest, AnEditorWithoutAHandleGivesZerosAndNone) {
-    TOVRomEditor editor((folder_.path() / "missing.dat").string());
-    EXPECT_EQ(editor.tovRomHandle(), nullptr);
+TEST_F(RomReaderTest, AnEditorWithoutAHandleGivesZerosAndNone) {
+    RomReader editor((folder_.path() / "missing.dat").string());
+    EXPECT_EQ(editor.handle(), nullptr);
     EXPECT_EQ(editor.openError(), ENOENT);
     EXPECT_EQ(editor.romData(), std::nullopt);
     EXPECT_EQ(editor.romSize(), 0U);
@@ -205,20 +205,20 @@ TEST_F(TOVRomEditorTest, AnEditorWithoutAHandleGivesZerosAndNone) {
     EXPECT_FALSE(editor.isPD());
     EXPECT_EQ(editor.flushTime(), 0U);
     EXPECT_EQ(editor.productID(), 0U);
-    EXPECT_EQ(editor.readRomDataWithOffset(0, 4), std::nullopt);
+    EXPECT_EQ(editor.readAt(0, 4), std::nullopt);
     EXPECT_EQ(editor.fileLength(), std::nullopt);
 }
 
-TEST_F(TOVRomEditorTest, AReadErrorGivesNoneAndIsKept) {
-    TOVRomEditor editor(folder_.path().string()); // a folder opens, but reading it fails
-    ASSERT_NE(editor.tovRomHandle(), nullptr);
-    EXPECT_EQ(editor.readRomDataWithOffset(0, 4), std::nullopt);
+TEST_F(RomReaderTest, AReadErrorGivesNoneAndIsKept) {
+    RomReader editor(folder_.path().string()); // a folder opens, but reading it fails
+    ASSERT_NE(editor.handle(), nullptr);
+    EXPECT_EQ(editor.readAt(0, 4), std::nullopt);
     EXPECT_EQ(editor.magicNumber(), 0U);
     ASSERT_TRUE(editor.readFailure().has_value());
     EXPECT_EQ(editor.readFailure()->error, EISDIR);
 }
 
-TEST_F(TOVRomEditorTest, RomSizeKeepsTheLow32BitsOfALengthAbove4GiB) {
+TEST_F(RomReaderTest, RomSizeKeepsTheLow32BitsOfALengthAbove4GiB) {
     const std::string path = write({});
     {
         const int fd = ::open(path.c_str(), O_WRONLY);
@@ -229,24 +229,24 @@ TEST_F(TOVRomEditorTest, RomSizeKeepsTheLow32BitsOfALengthAbove4GiB) {
             GTEST_SKIP() << "the file system holds no sparse file of 4 GiB";
         }
     }
-    TOVRomEditor editor(path);
+    RomReader editor(path);
     EXPECT_EQ(editor.fileLength(), (std::uint64_t{1} << 32) + 5);
     EXPECT_EQ(editor.romSize(), 5U);
-    EXPECT_EQ(editor.readRomDataWithOffset((std::uint64_t{1} << 32) + 3, 10), (Bytes{0, 0}));
+    EXPECT_EQ(editor.readAt((std::uint64_t{1} << 32) + 3, 10), (Bytes{0, 0}));
 }
 
-TEST_F(TOVRomEditorTest, SetTovRomHandleSwitchesFilesWithoutClosingTheOldHandle) {
-    TOVRomEditor editor(write({0x11, 0x22, 0x33, 0x44}, "a.dat"));
-    const std::shared_ptr<FileHandle> first = editor.tovRomHandle();
-    TOVRomEditor other(write({0x55, 0x66, 0x77, 0x88}, "b.dat"));
-    editor.setTovRomHandle(other.tovRomHandle());
+TEST_F(RomReaderTest, SetTovRomHandleSwitchesFilesWithoutClosingTheOldHandle) {
+    RomReader editor(write({0x11, 0x22, 0x33, 0x44}, "a.dat"));
+    const std::shared_ptr<FileHandle> first = editor.handle();
+    RomReader other(write({0x55, 0x66, 0x77, 0x88}, "b.dat"));
+    editor.setHandle(other.handle());
     EXPECT_EQ(editor.magicNumber(), 0x88776655U);
     std::array<std::uint8_t, 2> bytes{};
     EXPECT_EQ(first->readAt(2, bytes).bytesRead, 2U); // still open
     EXPECT_EQ(bytes, (std::array<std::uint8_t, 2>{0x33, 0x44}));
 }
 
-TEST(TOVRomModel, VersionIdentifierIsTheLastCharacter) {
+TEST(RomFile, VersionIdentifierIsTheLastCharacter) {
     const struct {
         std::optional<std::string> version;
         std::optional<std::string> identifier;
@@ -261,7 +261,7 @@ TEST(TOVRomModel, VersionIdentifierIsTheLastCharacter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version.value_or("(none)"));
-        EXPECT_EQ(TOVRomModel::versionIdentifierWithRomVersion(c.version), c.identifier);
+        EXPECT_EQ(versionIdentifier(c.version), c.identifier);
     }
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tov {
+
+// What the printer said about itself in its last complete device ID, and whether step 1
+// found it in normal mode. A plain record; texts are UTF-8.
+class DeviceId {
+public:
+    [[nodiscard]] bool isNormalMode() const { return isNormalMode_; }
+    void setIsNormalMode(bool isNormalMode) { isNormalMode_ = isNormalMode; }
+
+    [[nodiscard]] const std::optional<std::string>& text() const { return text_; }
+    void setText(std::optional<std::string> value) { text_ = std::move(value); }
+    [[nodiscard]] const std::optional<std::string>& version() const { return version_; }
+    void setVersion(std::optional<std::string> value) { version_ = std::move(value); }
+    [[nodiscard]] const std::optional<std::string>& model() const { return model_; }
+    void setModel(std::optional<std::string> value) { model_ = std::move(value); }
+    [[nodiscard]] const std::optional<std::string>& commandSet() const { return commandSet_; }
+    void setCommandSet(std::optional<std::string> value) { commandSet_ = std::move(value); }
+    [[nodiscard]] const std::optional<std::string>& description() const { return description_; }
+    void setDescription(std::optional<std::string> value) { description_ = std::move(value); }
+    [[nodiscard]] const std::optional<std::string>& statusText() const { return statusText_; }
+    void setStatusText(std::optional<std::string> value) { statusText_ = std::move(value); }
+
+    // The printer takes the XML vendor command: its command sets name "ZAVI" (exact case).
+    [[nodiscard]] bool takesXmlCommand() const;
+
+    // The last character of a version text; none for an absent or empty text.
+    [[nodiscard]] static std::optional<std::string>
+    versionIdentifier(const std::optional<std::string>& version);
+
+private:
+    bool isNormalMode_ = false;
+    std::optional<std::string> text_;
+    std::optional<std::string> version_;
+    std::optional<std::string> model_;
+    std::optional<std::string> commandSet_;
+    std::optional<std::string> description_;
+    std::optional<std::string> statusText_;
+};
+
+} // namespace tov

@@ -3,7 +3,7 @@
 #include "app/ProgressIndicator.h"
 #include "rom/RomDataSource.h"
 #include "rom/RomFileWriter.h"
-#include "sim/Sha256.h"
+#include "sim/Sha256Hasher.h"
 #include "update/UpgradeS2ViewController.h"
 
 #include <QCoreApplication>
@@ -61,9 +61,9 @@ std::string StageFixture::romDataDigest(std::uint32_t dataSize) {
     SeededRomData data(dataSize, kRomDataSeed);
     std::string error;
     EXPECT_TRUE(data.read(bytes, error)) << error;
-    Sha256 digest;
+    Sha256Hasher digest;
     digest.update(bytes);
-    return Sha256::hex(digest.digest());
+    return digest.hexDigest();
 }
 
 FirmwareUpdateSettings StageFixture::updateSettings(std::uint32_t expectedRomBytes) {

@@ -2,7 +2,7 @@
 
 #include "RomFormat.h"
 #include "RomReader.h"
-#include "text/HexNumber.h"
+#include "text/Hex.h"
 
 #include <exception>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "sim/FirmwareUpdateProtocol.h"
 
 #include "BuildConfig.h"
-#include "sim/HexText.h"
+#include "text/Hex.h"
 #include "sim/ShiftCommandBytes.h"
 #include "sim/SimStatusNames.h"
 
@@ -87,7 +87,7 @@ FirmwareUpdateRecord FirmwareUpdateProtocol::record() const {
     const std::lock_guard lock(mutex_);
     return {.received = received_,
             .romBytes = romBytes_,
-            .romDigest = Sha256::hex(romDigest_.digest()),
+            .romDigest = romDigest_.hexDigest(),
             .states = states_,
             .faults = firedFaults_};
 }
@@ -349,7 +349,7 @@ void FirmwareUpdateProtocol::takeUnrecognised(std::span<const std::uint8_t> data
          .name = ReceivedData::kUnrecognised,
          .size = data.size(),
          .transfers = 1,
-         .firstBytes = hexText(data.first(std::min(data.size(), ReceivedData::kFirstBytesKept)), true),
+         .firstBytes = hexBytes(data.first(std::min(data.size(), ReceivedData::kFirstBytesKept)), true),
          .ignoredBecause = {}});
 }
 

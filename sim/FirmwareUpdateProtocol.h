@@ -3,7 +3,7 @@
 #include "sim/FirmwareUpdateRecord.h"
 #include "sim/FirmwareUpdateSettings.h"
 #include "sim/PrinterProtocol.h"
-#include "sim/Sha256.h"
+#include "sim/Sha256Hasher.h"
 
 #include <map>
 #include <mutex>
@@ -104,7 +104,7 @@ private:
 
     std::uint64_t romBytes_ = 0;
     double lastRomAt_ = 0.0;
-    Sha256 romDigest_;
+    Sha256Hasher romDigest_;
 
     std::vector<ReceivedData> received_;
     std::vector<StateChange> states_;

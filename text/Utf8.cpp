@@ -65,6 +65,22 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+std::string replacingInvalidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = utf8SequenceLength(text);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD"; // U+FFFD
+            text.remove_prefix(1);
+        } else {
+            out += text.substr(0, length);
+            text.remove_prefix(length);
+        }
+    }
+    return out;
+}
+
 std::string_view lastCharacter(std::string_view text) {
     if (text.empty()) {
         return text;

@@ -13,6 +13,10 @@ namespace tov {
 // Length in bytes of the valid UTF-8 sequence that starts text, 0 when there is none.
 [[nodiscard]] std::size_t utf8SequenceLength(std::string_view text);
 
+// The text with each byte that starts no valid UTF-8 sequence replaced by U+FFFD, one for each
+// such byte (so that a cut sequence of two bytes gives two).
+[[nodiscard]] std::string replacingInvalidUtf8(std::string_view text);
+
 // The last character of a text: its last code point when the text ends in a valid UTF-8
 // sequence, otherwise its last byte. Empty for an empty text.
 [[nodiscard]] std::string_view lastCharacter(std::string_view text);

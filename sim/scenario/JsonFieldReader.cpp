@@ -1,28 +1,56 @@
 #include "sim/scenario/JsonFieldReader.h"
 
 #include <charconv>
-#include <cmath>
 
 namespace tov {
 
-void failAt(const JsonValue& value, std::string message) {
-    throw JsonReadError{value.position(), std::move(message)};
+namespace {
+
+// "null", "a boolean", "a number", "a text", "a list", "an object".
+std::string_view typeName(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return "a number";
+    case Json::value_t::string:
+        return "a text";
+    case Json::value_t::array:
+        return "a list";
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+        break;
+    }
+    return "?";
 }
 
-JsonObjectReader::JsonObjectReader(const JsonValue& object, std::string what)
+} // namespace
+
+void failAt(const Json& value, std::string message) {
+    throw JsonReadError{&value, false, std::move(message)};
+}
+
+JsonObjectReader::JsonObjectReader(const Json& object, std::string what)
     : object_(object), what_(std::move(what)) {
-    if (!object.is(JsonValue::Type::Object)) {
-        failAt(object, what_ + " must be an object, not " + std::string(JsonValue::typeName(object.type())));
+    if (!object.is_object()) {
+        failAt(object, what_ + " must be an object, not " + std::string(typeName(object)));
     }
 }
 
-const JsonValue* JsonObjectReader::optional(std::string_view key) {
+const Json* JsonObjectReader::optional(std::string_view key) {
     asked_.emplace(key);
-    return object_.find(key);
+    const auto found = object_.find(key);
+    return found == object_.end() ? nullptr : &*found;
 }
 
-const JsonValue& JsonObjectReader::required(std::string_view key) {
-    const JsonValue* value = optional(key);
+const Json& JsonObjectReader::required(std::string_view key) {
+    const Json* value = optional(key);
     if (value == nullptr) {
         failAt(object_, what_ + " needs \"" + std::string(key) + "\"");
     }
@@ -34,41 +62,43 @@ bool JsonObjectReader::has(std::string_view key) {
 }
 
 void JsonObjectReader::finish() const {
-    for (const JsonMember& member : object_.members()) {
-        if (!asked_.contains(member.key)) {
-            throw JsonReadError{member.keyPosition, "unknown key \"" + member.key + "\" in " + what_};
+    for (const auto& member : object_.items()) {
+        if (!asked_.contains(member.key())) {
+            throw JsonReadError{&member.value(), true, "unknown key \"" + member.key() + "\" in " + what_};
         }
     }
 }
 
-std::string readText(const JsonValue& value, std::string_view what) {
-    if (!value.is(JsonValue::Type::String)) {
+std::string readText(const Json& value, std::string_view what) {
+    if (!value.is_string()) {
         failAt(value, std::string(what) + " must be a text");
     }
-    return value.asString();
+    return value.get<std::string>();
 }
 
-bool readFlag(const JsonValue& value, std::string_view what) {
-    if (!value.is(JsonValue::Type::Boolean)) {
+bool readFlag(const Json& value, std::string_view what) {
+    if (!value.is_boolean()) {
         failAt(value, std::string(what) + " must be true or false");
     }
-    return value.asBoolean();
+    return value.get<bool>();
 }
 
-double readSeconds(const JsonValue& value, std::string_view what) {
-    if (!value.is(JsonValue::Type::Number) || !(value.asNumber() >= 0.0) ||
-        !std::isfinite(value.asNumber())) {
+// The parser refuses numbers out of the range of a double, so every number is finite.
+double readSeconds(const Json& value, std::string_view what) {
+    if (!value.is_number() || !(value.get<double>() >= 0.0)) {
         failAt(value, std::string(what) + " must be a number of 0 or more");
     }
-    return value.asNumber();
+    return value.get<double>();
 }
 
-std::uint64_t readUnsigned(const JsonValue& value, std::uint64_t max, std::string_view what) {
+// Written as a plain non-negative integer that fits, the parser gives an unsigned number; with a
+// sign, fraction or exponent, or too large, another kind.
+std::uint64_t readUnsigned(const Json& value, std::uint64_t max, std::string_view what) {
     std::optional<std::uint64_t> number;
-    if (value.is(JsonValue::Type::Number)) {
-        number = value.asUnsigned();
-    } else if (value.is(JsonValue::Type::String)) {
-        const std::string& text = value.asString();
+    if (value.is_number_unsigned()) {
+        number = value.get<std::uint64_t>();
+    } else if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
         std::uint64_t parsed = 0;
         if (text.size() > 2 && text.starts_with("0x")) {
             const auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), parsed, 16);
@@ -84,11 +114,11 @@ std::uint64_t readUnsigned(const JsonValue& value, std::uint64_t max, std::strin
     return *number;
 }
 
-const std::vector<JsonValue>& readList(const JsonValue& value, std::string_view what) {
-    if (!value.is(JsonValue::Type::Array)) {
+const Json& readList(const Json& value, std::string_view what) {
+    if (!value.is_array()) {
         failAt(value, std::string(what) + " must be a list");
     }
-    return value.items();
+    return value;
 }
 
 } // namespace tov

@@ -1,7 +1,7 @@
 #include "sim/scenario/RomDataDigest.h"
 
 #include "rom/RomReader.h"
-#include "sim/Sha256.h"
+#include "sim/Sha256Hasher.h"
 
 namespace tov {
 
@@ -11,7 +11,7 @@ std::optional<RomDataDigest> romDataRegionDigest(const std::filesystem::path& ro
     if (editor.handle() == nullptr) {
         return std::nullopt;
     }
-    Sha256 hash;
+    Sha256Hasher hash;
     std::uint64_t offset = editor.romInformationSize();
     while (true) {
         const std::optional<std::vector<std::uint8_t>> chunk = editor.readAt(offset, kChunk);
@@ -24,7 +24,7 @@ std::optional<RomDataDigest> romDataRegionDigest(const std::filesystem::path& ro
         hash.update(*chunk);
         offset += chunk->size();
     }
-    return RomDataDigest{hash.byteCount(), Sha256::hex(hash.digest())};
+    return RomDataDigest{hash.byteCount(), hash.hexDigest()};
 }
 
 } // namespace tov

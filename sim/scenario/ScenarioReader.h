@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/scenario/JsonValue.h"
+#include "sim/scenario/JsonDocument.h"
 #include "sim/scenario/ScenarioPlan.h"
 
 #include <filesystem>
@@ -26,8 +26,12 @@ struct ScenarioReadResult {
 // The "printers" and "data" sections of a scenario document (see docs/scenario-format.md).
 // Other top-level sections belong to other readers and are passed over; inside these two
 // sections every key must be known, so that a typo is an error with its position.
-[[nodiscard]] ScenarioReadResult readScenario(const JsonValue& document);
+[[nodiscard]] ScenarioReadResult readScenario(const JsonDocument& document);
 [[nodiscard]] ScenarioReadResult readScenarioText(std::string_view text);
 [[nodiscard]] ScenarioReadResult readScenarioFile(const std::filesystem::path& path);
+
+// One entry of the data section's "files", read as its first one, for other sections that
+// describe a data file the same way. Throws JsonReadError (see JsonFieldReader.h).
+[[nodiscard]] RomFilePlan readDataFileEntry(const Json& entry);
 
 } // namespace tov

@@ -1,5 +1,7 @@
 #include "UsbDeviceRecord.h"
 
+#include "text/Hex.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -8,12 +10,6 @@
 namespace tov {
 
 namespace {
-
-std::string hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*x", digits, value);
-    return text;
-}
 
 // Right-aligned in two columns, as sysfs shows bAlternateSetting.
 std::string twoColumns(unsigned value) {
@@ -44,14 +40,6 @@ std::string attributeText(const std::string& value) {
     return escaped;
 }
 
-std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    for (const std::uint8_t byte : bytes) {
-        text += hex(byte, 2);
-    }
-    return text;
-}
-
 // Class, subclass and protocol of every alternate setting, as udev lists them.
 std::string usbInterfacesProperty(const ConfigurationDescription& configuration) {
     std::set<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>> seen;
@@ -61,9 +49,9 @@ std::string usbInterfacesProperty(const ConfigurationDescription& configuration)
             if (seen.emplace(setting.interfaceClass, setting.interfaceSubClass, setting.interfaceProtocol)
                     .second) {
                 list += ':';
-                list += hex(setting.interfaceClass, 2);
-                list += hex(setting.interfaceSubClass, 2);
-                list += hex(setting.interfaceProtocol, 2);
+                list += hexDigits(setting.interfaceClass, 2);
+                list += hexDigits(setting.interfaceSubClass, 2);
+                list += hexDigits(setting.interfaceProtocol, 2);
             }
         }
     }
@@ -75,8 +63,8 @@ std::string deviceParagraph(const UsbDevicePlace& place, const VirtualPrinter& p
                             const PrinterDescription& description) {
     const DeviceDescription& device = description.device;
     const std::uint8_t configuration = printer.activeConfigurationValue();
-    const std::string vendor = hex(device.vendorID, 4);
-    const std::string product = hex(device.productID, 4);
+    const std::string vendor = hexDigits(device.vendorID, 4);
+    const std::string product = hexDigits(device.productID, 4);
     std::string record;
     record += "P: " + place.sysfsPath().substr(4) + "\n";  // without "/sys"
     record += "N: " + place.deviceNode().substr(5) + "\n"; // without "/dev/"
@@ -84,13 +72,13 @@ std::string deviceParagraph(const UsbDevicePlace& place, const VirtualPrinter& p
     record += "E: DEVNAME=" + place.deviceNode() + "\n";
     record += "E: BUSNUM=" + threeDigits(place.busNumber) + "\n";
     record += "E: DEVNUM=" + threeDigits(place.deviceNumber) + "\n";
-    record += "E: PRODUCT=" + hex(device.vendorID, 1) + "/" + hex(device.productID, 1) + "/" +
-              hex(device.bcdDevice, 1) + "\n";
+    record += "E: PRODUCT=" + hexDigits(device.vendorID, 1) + "/" + hexDigits(device.productID, 1) + "/" +
+              hexDigits(device.bcdDevice, 1) + "\n";
     record += "E: ID_VENDOR_ID=" + vendor + "\nE: ID_MODEL_ID=" + product + "\n";
     record += "E: ID_USB_INTERFACES=" + usbInterfacesProperty(description.configuration) + "\n";
     record += "A: idVendor=" + attributeText(vendor) + "\n";
     record += "A: idProduct=" + attributeText(product) + "\n";
-    record += "A: bcdDevice=" + attributeText(hex(device.bcdDevice, 4)) + "\n";
+    record += "A: bcdDevice=" + attributeText(hexDigits(device.bcdDevice, 4)) + "\n";
     record += "A: busnum=" + attributeText(std::to_string(place.busNumber)) + "\n";
     record += "A: devnum=" + attributeText(std::to_string(place.deviceNumber)) + "\n";
     record += "A: speed=" + attributeText("480") + "\n";
@@ -144,12 +132,12 @@ std::vector<std::pair<std::string, std::string>> interfaceAttributes(const Virtu
     if (setting == nullptr) {
         return {};
     }
-    return {{"bInterfaceNumber", hex(interface.number, 2)},
+    return {{"bInterfaceNumber", hexDigits(interface.number, 2)},
             {"bAlternateSetting", twoColumns(alternate)},
-            {"bInterfaceClass", hex(setting->interfaceClass, 2)},
-            {"bInterfaceSubClass", hex(setting->interfaceSubClass, 2)},
-            {"bInterfaceProtocol", hex(setting->interfaceProtocol, 2)},
-            {"bNumEndpoints", hex(setting->endpointCount(), 2)}};
+            {"bInterfaceClass", hexDigits(setting->interfaceClass, 2)},
+            {"bInterfaceSubClass", hexDigits(setting->interfaceSubClass, 2)},
+            {"bInterfaceProtocol", hexDigits(setting->interfaceProtocol, 2)},
+            {"bNumEndpoints", hexDigits(setting->endpointCount(), 2)}};
 }
 
 std::string kernelDriverLinkTarget(const std::string& interfaceSysfsPath) {

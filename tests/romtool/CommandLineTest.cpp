@@ -2,7 +2,6 @@
 
 #include "Json.h"
 
-#include <array>
 #include <gtest/gtest.h>
 
 namespace tov::romtool {
@@ -24,12 +23,16 @@ TEST(ParseNumber, AcceptsDecimalAndHexWithinTheRange) {
         {"18446744073709551616", 0, UINT64_MAX, std::nullopt,
          "--n: 18446744073709551616 is out of range (0 to 18446744073709551615)"},
         {"0x10000", 0, 0xFFFF, std::nullopt, "--n: 0x10000 is out of range (0x0 to 0xFFFF)"},
+        {"0x10000000000000000", 0, UINT64_MAX, std::nullopt,
+         "--n: 0x10000000000000000 is out of range (0x0 to 0xFFFFFFFFFFFFFFFF)"},
         {"0", 1, 5, std::nullopt, "--n: 0 is out of range (1 to 5)"},
         {"", 0, 5, std::nullopt, "--n: \"\" is not a number"},
         {"0x", 0, 5, std::nullopt, "--n: \"0x\" is not a number"},
         {"+1", 0, 5, std::nullopt, "--n: \"+1\" is not a number"},
         {" 1", 0, 5, std::nullopt, "--n: \" 1\" is not a number"},
         {"1f", 0, 500, std::nullopt, "--n: \"1f\" is not a number"},
+        {"0x1g", 0, 500, std::nullopt, "--n: \"0x1g\" is not a number"},
+        {"99999999999999999999x", 0, UINT64_MAX, std::nullopt, "--n: \"99999999999999999999x\" is not a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -39,35 +42,76 @@ TEST(ParseNumber, AcceptsDecimalAndHexWithinTheRange) {
     }
 }
 
-TEST(ParseArguments, SeparatesOptionsValuesAndOperands) {
-    constexpr std::array options{OptionRule{"--flag"}, OptionRule{"--one", true},
-                                 OptionRule{"--many", true, true}};
+// The options of the cases below.
+struct Options {
+    bool flag = false;
+    std::optional<std::string> one;
+    std::vector<std::string> many;
+
+    void addTo(CommandLine& line) {
+        line.addFlag("--flag", flag);
+        line.addOption("--one", one);
+        line.addRepeatableOption("--many", many);
+    }
+};
+
+TEST(CommandLine, SeparatesOptionsValuesAndOperands) {
+    CommandLine line;
+    Options options;
+    options.addTo(line);
     const std::vector<std::string> arguments{"a",     "--many", "1",  "--flag", "--many=2",
                                              "--one", "-x",     "--", "--flag"};
-    ParsedArguments parsed;
-    EXPECT_EQ(parseArguments(arguments, options, parsed), std::nullopt);
-    EXPECT_EQ(parsed.operands, (std::vector<std::string>{"a", "--flag"}));
-    EXPECT_EQ(parsed.values["--many"], (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(parsed.value("--one"), "-x");
-    EXPECT_TRUE(parsed.has("--flag"));
+    EXPECT_EQ(line.parse(arguments), std::nullopt);
+    EXPECT_EQ(line.operands(), (std::vector<std::string>{"a", "--flag"}));
+    EXPECT_EQ(options.many, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(options.one, "-x");
+    EXPECT_TRUE(options.flag);
+}
 
+TEST(CommandLine, AnEmptyValueAfterAnEqualsSignIsTheValue) {
+    CommandLine line;
+    Options options;
+    options.addTo(line);
+    const std::vector<std::string> arguments{"--one=", "a", "--many", "--many=", "--many="};
+    EXPECT_EQ(line.parse(arguments), std::nullopt);
+    EXPECT_EQ(options.one, "");
+    EXPECT_EQ(options.many, (std::vector<std::string>{"--many=", ""}));
+    EXPECT_EQ(line.operands(), std::vector<std::string>{"a"});
+}
+
+TEST(CommandLine, RefusesTheFirstFaultOfTheLine) {
     const struct {
         std::vector<std::string> arguments;
         const char* error;
-    } bad[] = {
+    } cases[] = {
         {{"--nope"}, "unknown option --nope"},
+        {{"a", "-x"}, "unknown option -x"},
+        {{"--nope=1", "--one", "a", "--one", "b"}, "unknown option --nope"},
         {{"--one"}, "--one needs a value"},
+        {{"--nope", "--one"}, "unknown option --nope"},
         {{"--one", "a", "--one", "b"}, "--one is given twice"},
+        {{"--one", "--", "--one"}, "--one is given twice"},
+        {{"--many", "a", "--many"}, "--many needs a value"},
+        {{"--one=a", "--one=b", "--nope"}, "--one is given twice"},
         {{"--flag=yes"}, "--flag takes no value"},
+        {{"--flag=false"}, "--flag takes no value"},
+        {{"--flag=true"}, "--flag takes no value"},
+        {{"--flag="}, "--flag takes no value"},
+        {{"--nope", "--flag=1"}, "unknown option --nope"},
+        {{"a", "-1"}, "unknown option -1"},
+        {{"--one", "-1", "--one=2"}, "--one is given twice"},
+        {{"--help"}, "unknown option --help"},
     };
-    for (const auto& c : bad) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        ParsedArguments ignored;
-        EXPECT_EQ(parseArguments(c.arguments, options, ignored), c.error);
+        CommandLine line;
+        Options options;
+        options.addTo(line);
+        EXPECT_EQ(line.parse(c.arguments), c.error);
     }
 }
 
-TEST(JsonString, EscapesWhatJsonRequiresAndKeepsUtf8) {
+TEST(JsonText, EscapesWhatJsonRequiresAndKeepsUtf8) {
     const struct {
         std::string text;
         const char* json;
@@ -81,15 +125,16 @@ TEST(JsonString, EscapesWhatJsonRequiresAndKeepsUtf8) {
          "b\xC3",
          "\"a\xEF\xBF\xBD"
          "b\xEF\xBF\xBD\""},
+        {"a\xE2\x82(", "\"a\xEF\xBF\xBD\xEF\xBF\xBD(\""}, // one replacement a byte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(jsonString(c.text), c.json);
+        EXPECT_EQ(jsonText(c.text).dump(), c.json);
     }
-    EXPECT_EQ(jsonOptionalString(std::nullopt), "null");
-    EXPECT_EQ(jsonStrings(std::nullopt), "null");
-    EXPECT_EQ(jsonStrings(std::vector<std::string>{}), "[]");
-    EXPECT_EQ(jsonStrings(std::vector<std::string>{"a", ""}), R"(["a",""])");
+    EXPECT_EQ(jsonOptionalText(std::nullopt).dump(), "null");
+    EXPECT_EQ(jsonTexts(std::nullopt).dump(), "null");
+    EXPECT_EQ(jsonTexts(std::vector<std::string>{}).dump(), "[]");
+    EXPECT_EQ(jsonTexts(std::vector<std::string>{"a", ""}).dump(), R"(["a",""])");
 }
 
 } // namespace

@@ -34,6 +34,8 @@ protected:
         testing::writeRomFixture(folder_.path() / "files/odd.dat", oddNames);
         testing::writeRomFixture(folder_.path() / "Data/P-1.0A.dat", testing::sampleHeader());
         testing::writeRomFixture(folder_.path() / "Data/sub/P-1.0B.dat", testing::sampleHeader());
+        // A file name that is not UTF-8: a cut sequence of two bytes.
+        testing::writeRomFixture(folder_.path() / "Odd/x\xE2\x82.dat", testing::sampleHeader());
     }
 
     std::string expand(std::string text) const {
@@ -166,6 +168,16 @@ TEST_F(RomtoolTest, CommandsPrintTheirResultsAndExitWithTheirStatus) {
          "size = "
          "132)\n"
          "selected: none (the start-up file fails the file check)\n",
+         ""},
+        // Each byte that is not UTF-8 becomes U+FFFD.
+        {{"scan", "--json", "@/Odd"},
+         0,
+         R"({"files":["@/Odd/x)"
+         "\xEF\xBF\xBD\xEF\xBF\xBD"
+         R"(.dat"],"packaging":"single-ROM","startup":{"path":"@/Odd/x)"
+         "\xEF\xBF\xBD\xEF\xBF\xBD"
+         R"(.dat","valid":true,"reason":null},"selected":null,"reason":null})"
+         "\n",
          ""},
         {{"scan", "@/nothing"}, 1, "", "romtool: cannot list @/nothing: No such file or directory\n"},
         {{"scan"}, 2, "", "romtool: scan: give exactly one data folder\n"},

@@ -193,9 +193,9 @@ protected:
         ASSERT_TRUE(bytes.has_value());
         region = *bytes;
         ASSERT_EQ(region.size(), kDataSize);
-        Sha256 hash;
+        Sha256Hasher hash;
         hash.update(region);
-        regionDigest = Sha256::hex(hash.digest());
+        regionDigest = hash.hexDigest();
     }
 
     static constexpr std::uint64_t kDataSize = 100'000; // not a whole number of blocks

@@ -22,9 +22,9 @@ std::vector<std::uint8_t> romData(std::uint64_t size) {
 }
 
 std::string digestOf(std::span<const std::uint8_t> bytes) {
-    Sha256 hash;
+    Sha256Hasher hash;
     hash.update(bytes);
-    return Sha256::hex(hash.digest());
+    return hash.hexDigest();
 }
 
 // A printer already in flush mode that waits for kDataSize bytes, with one fault; the link is

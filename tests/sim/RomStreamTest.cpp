@@ -19,7 +19,7 @@ TEST(RomStream, A64MiBImageLeavesOnlyBoundedBookkeeping) {
     UpdateBench bench(settings);
     ASSERT_EQ(bench.link.openUSBPortWithProductID(UpdateBench::kProductID), Status::Success);
 
-    Sha256 sent;
+    Sha256Hasher sent;
     std::vector<std::uint8_t> block(UpdateBench::kBlockSize);
     std::uint32_t x = 1;
     for (std::uint8_t& byte : block) {
@@ -41,7 +41,7 @@ TEST(RomStream, A64MiBImageLeavesOnlyBoundedBookkeeping) {
 
     const FirmwareUpdateRecord record = bench.protocol->record();
     EXPECT_EQ(record.romBytes, kSize);
-    EXPECT_EQ(record.romDigest, Sha256::hex(sent.digest()));
+    EXPECT_EQ(record.romDigest, sent.hexDigest());
     EXPECT_TRUE(record.received.empty());
     EXPECT_EQ(record.state(), PrinterState::Writing);
 

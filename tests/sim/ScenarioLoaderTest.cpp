@@ -26,7 +26,7 @@ ScenarioPlan planOf(const std::string& text) {
 
 std::string seededDigest(std::uint64_t size, std::uint64_t seed) {
     SeededRomData data(size, seed);
-    Sha256 hash;
+    Sha256Hasher hash;
     std::vector<std::uint8_t> chunk(4096);
     std::string error;
     for (std::uint64_t left = size; left > 0;) {
@@ -35,7 +35,7 @@ std::string seededDigest(std::uint64_t size, std::uint64_t seed) {
         hash.update(std::span(chunk).first(count));
         left -= count;
     }
-    return Sha256::hex(hash.digest());
+    return hash.hexDigest();
 }
 
 TEST(ScenarioLoader, MakesTheDataFolder) {

@@ -38,6 +38,24 @@ TEST(Utf8, OnlyStrictUtf8IsValid) {
     }
 }
 
+TEST(Utf8, EachByteOfAnInvalidSequenceIsReplaced) {
+    const struct {
+        std::string text;
+        std::string replaced;
+    } cases[] = {
+        {"", ""},
+        {"gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80\x7F", "gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80\x7F"},
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"a\xE2\x82(", "a\xEF\xBF\xBD\xEF\xBF\xBD("},
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"end\xC3", "end\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(replacingInvalidUtf8(c.text), c.replaced);
+    }
+}
+
 TEST(Utf8, LastCharacterIsTheLastCodePointOrTheLastByte) {
     const struct {
         std::string text;

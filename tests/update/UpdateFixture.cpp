@@ -4,7 +4,7 @@
 #include "rom/RomFileCheck.h"
 #include "rom/RomFileList.h"
 #include "rom/RomFileWriter.h"
-#include "sim/Sha256.h"
+#include "sim/Sha256Hasher.h"
 #include "update/Alert.h"
 #include "update/PrinterCheck.h"
 
@@ -116,9 +116,9 @@ std::string UpdateFixture::romDataDigest(std::uint32_t dataSize) {
     SeededRomData data(dataSize, kRomDataSeed);
     std::string error;
     EXPECT_TRUE(data.read(bytes, error)) << error;
-    Sha256 digest;
+    Sha256Hasher digest;
     digest.update(bytes);
-    return Sha256::hex(digest.digest());
+    return digest.hexDigest();
 }
 
 FirmwareUpdateSettings UpdateFixture::updateSettings(std::uint32_t expectedRomBytes) {

@@ -1,7 +1,8 @@
 #include "ConfigfsPrinterGadget.h"
 
+#include "text/Hex.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,9 +19,7 @@ constexpr int kDeviceWaitMs = 5000;
 constexpr int kDeviceWaitStepMs = 20;
 
 std::string hex16(std::uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(value));
-    return text;
+    return "0x" + hexDigits(value, 4);
 }
 
 void pause(int milliseconds) {

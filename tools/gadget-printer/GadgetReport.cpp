@@ -1,5 +1,7 @@
 #include "GadgetReport.h"
 
+#include "text/Hex.h"
+
 #include <cstdio>
 
 namespace tov::gadget {
@@ -29,9 +31,7 @@ void writeGadgetReport(std::ostream& out, const std::string& name, const GadgetP
                        const FirmwareUpdateRecord& record) {
     out << "printer: " << name << '\n' << "attached-under:";
     for (const std::uint16_t productID : gadget.attachedProductIDs()) {
-        char text[8];
-        std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(productID));
-        out << ' ' << text;
+        out << " 0x" << hexDigits(productID, 4);
     }
     out << "\nbytes-from-host: " << gadget.bytesReceived() << "\nreceived:";
     for (std::size_t i = 0; i < record.received.size(); ++i) {

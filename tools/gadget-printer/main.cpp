@@ -16,6 +16,7 @@
 #include "sim/VirtualUsbBus.h"
 #include "sim/scenario/ScenarioLoader.h"
 #include "sim/scenario/ScenarioReader.h"
+#include "text/Hex.h"
 
 #include <csignal>
 #include <cstdio>
@@ -123,10 +124,8 @@ int main(int argc, char** argv) {
     if (!gadget.start()) {
         return fail(device.error());
     }
-    char ids[16];
-    std::snprintf(ids, sizeof ids, "0x%04x:0x%04x", static_cast<unsigned>(settings.vendorID),
-                  static_cast<unsigned>(played.printer->productID()));
-    std::cout << "gadget-printer: " << played.name << " on the bus as " << ids << std::endl;
+    std::cout << "gadget-printer: " << played.name << " on the bus as 0x" << tov::hexDigits(settings.vendorID, 4)
+              << ":0x" << tov::hexDigits(played.printer->productID(), 4) << std::endl;
     // When the ROM data began and last came, in real seconds, for its rate.
     std::uint64_t romBytes = 0;
     double romStart = 0.0;

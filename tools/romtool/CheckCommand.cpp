@@ -7,17 +7,17 @@
 namespace tov::romtool {
 
 int runCheck(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-    ParsedArguments parsed;
-    if (auto problem = parseArguments(arguments, {}, parsed)) {
+    CommandLine line;
+    if (auto problem = line.parse(arguments)) {
         reportError(err, "check: " + *problem);
         return kExitUsage;
     }
-    if (parsed.operands.empty()) {
+    if (line.operands().empty()) {
         reportError(err, "check: no file given");
         return kExitUsage;
     }
     int status = kExitOk;
-    for (const std::string& path : parsed.operands) {
+    for (const std::string& path : line.operands()) {
         const RomCheckResult result = checkRomFile(path);
         if (result.unreadable()) {
             reportError(err, path + ": " + result.reason);

@@ -3,21 +3,13 @@
 #include "Json.h"
 #include "RomFileReport.h"
 
-#include <array>
-#include <cstdio>
+#include "text/Hex.h"
+
 #include <ostream>
 
 namespace tov::romtool {
 
 namespace {
-
-constexpr std::array kOptions{OptionRule{"--json"}};
-
-std::string hex4(std::uint32_t value) {
-    std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "0x%04X", value);
-    return text.data();
-}
 
 std::string namesText(const RomFileReport& report) {
     if (!report.printerNames) {
@@ -26,7 +18,7 @@ std::string namesText(const RomFileReport& report) {
     }
     std::string text;
     for (const std::string& name : *report.printerNames) {
-        text += (text.empty() ? "" : ", ") + jsonString(name);
+        text += (text.empty() ? "" : ", ") + jsonText(name).dump();
     }
     return text.empty() ? "none valid" : text;
 }
@@ -36,14 +28,14 @@ std::string versionText(const RomFileReport& report) {
         return "none (not valid UTF-8)";
     }
     const std::string identifier = report.versionIdentifier
-                                       ? "version identifier " + jsonString(*report.versionIdentifier)
+                                       ? "version identifier " + jsonText(*report.versionIdentifier).dump()
                                        : "no version identifier";
-    return jsonString(*report.version) + " (" + identifier + ")";
+    return jsonText(*report.version).dump() + " (" + identifier + ")";
 }
 
 void printText(const RomFileReport& report, std::ostream& out) {
     out << "path: " << report.path << '\n'
-        << "magic number: " << hex4(report.magicNumber) << '\n'
+        << "magic number: " << hexNumber(report.magicNumber, 4) << '\n'
         << "information size: " << report.informationSize << '\n'
         << "data size: " << report.dataSize << '\n'
         << "printer count: " << report.printerCount << '\n'
@@ -51,45 +43,47 @@ void printText(const RomFileReport& report, std::ostream& out) {
         << "version: " << versionText(report) << '\n'
         << "PD flag: " << (report.isPD ? "true" : "false") << '\n'
         << "flush time: " << report.flushTimeStored << " s stored, " << report.flushTimeUsed << " s used\n"
-        << "product ID: " << hex4(report.productID) << '\n'
+        << "product ID: " << hexNumber(report.productID, 4) << '\n'
         << "check: " << (report.check.passed() ? "OK" : "failed: " + report.check.reason) << '\n';
 }
 
 void printJson(const RomFileReport& report, std::ostream& out) {
-    JsonObject object;
-    object.add("path", jsonString(report.path))
-        .add("magic", report.magicNumber)
-        .add("informationSize", report.informationSize)
-        .add("dataSize", report.dataSize)
-        .add("printerCount", report.printerCount)
-        .add("printerNames", jsonStrings(report.printerNames))
-        .add("version", jsonOptionalString(report.version))
-        .add("versionIdentifier", jsonOptionalString(report.versionIdentifier))
-        .add("pd", jsonBool(report.isPD))
-        .add("flushTimeStored", report.flushTimeStored)
-        .add("flushTime", report.flushTimeUsed)
-        .add("productId", report.productID)
-        .add("valid", jsonBool(report.check.passed()))
-        .add("reason", report.check.passed() ? "null" : jsonString(report.check.reason));
-    out << object.text() << '\n';
+    const Json object{
+        {"path", jsonText(report.path)},
+        {"magic", report.magicNumber},
+        {"informationSize", report.informationSize},
+        {"dataSize", report.dataSize},
+        {"printerCount", report.printerCount},
+        {"printerNames", jsonTexts(report.printerNames)},
+        {"version", jsonOptionalText(report.version)},
+        {"versionIdentifier", jsonOptionalText(report.versionIdentifier)},
+        {"pd", report.isPD},
+        {"flushTimeStored", report.flushTimeStored},
+        {"flushTime", report.flushTimeUsed},
+        {"productId", report.productID},
+        {"valid", report.check.passed()},
+        {"reason", report.check.passed() ? Json() : jsonText(report.check.reason)},
+    };
+    out << object.dump() << '\n';
 }
 
 } // namespace
 
 int runInfo(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-    ParsedArguments parsed;
-    if (auto problem = parseArguments(arguments, kOptions, parsed)) {
+    CommandLine line;
+    bool json = false;
+    line.addFlag("--json", json);
+    if (auto problem = line.parse(arguments)) {
         reportError(err, "info: " + *problem);
         return kExitUsage;
     }
-    if (parsed.operands.empty()) {
+    if (line.operands().empty()) {
         reportError(err, "info: no file given");
         return kExitUsage;
     }
-    const bool json = parsed.has("--json");
     int status = kExitOk;
     bool first = true;
-    for (const std::string& path : parsed.operands) {
+    for (const std::string& path : line.operands()) {
         std::string error;
         const std::optional<RomFileReport> report = reportRomFile(path, error);
         if (!report) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,23 +9,14 @@
 
 namespace tov::romtool {
 
-// A JSON string literal. Control characters are escaped; bytes that are not valid UTF-8 (file
-// names may hold any bytes) become U+FFFD.
-[[nodiscard]] std::string jsonString(std::string_view text);
-[[nodiscard]] std::string jsonOptionalString(const std::optional<std::string>& text); // null for none
-[[nodiscard]] std::string jsonStrings(const std::optional<std::vector<std::string>>& texts);
-[[nodiscard]] std::string jsonBool(bool value);
+// Objects keep their members in the order they are added: romtool's keys stand in a fixed order.
+// dump() writes one line without spaces, control characters escaped, UTF-8 as it stands.
+using Json = nlohmann::ordered_json;
 
-// One JSON object on one line, its members in the order they were added.
-class JsonObject {
-public:
-    // value is JSON text already (see the functions above, or a number).
-    JsonObject& add(std::string_view key, std::string_view value);
-    JsonObject& add(std::string_view key, std::uint64_t number);
-    [[nodiscard]] std::string text() const { return "{" + members_ + "}"; }
-
-private:
-    std::string members_;
-};
+// A text as a JSON string; bytes that are not valid UTF-8 (file names may hold any bytes) become
+// U+FFFD, one for each byte.
+[[nodiscard]] Json jsonText(std::string_view text);
+[[nodiscard]] Json jsonOptionalText(const std::optional<std::string>& text); // null for none
+[[nodiscard]] Json jsonTexts(const std::optional<std::vector<std::string>>& texts); // null for none
 
 } // namespace tov::romtool

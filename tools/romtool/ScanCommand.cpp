@@ -3,14 +3,11 @@
 #include "Json.h"
 #include "rom/DataFolderScan.h"
 
-#include <array>
 #include <ostream>
 
 namespace tov::romtool {
 
 namespace {
-
-constexpr std::array kOptions{OptionRule{"--device-version", true}, OptionRule{"--json"}};
 
 void printText(const DataFolderScan& scan, bool withDevice, std::ostream& out) {
     out << "files:" << (scan.files.empty() ? " none" : "") << '\n';
@@ -31,41 +28,46 @@ void printText(const DataFolderScan& scan, bool withDevice, std::ostream& out) {
 }
 
 void printJson(const DataFolderScan& scan, bool withDevice, std::ostream& out) {
-    JsonObject startup;
-    startup.add("path", jsonOptionalString(scan.startupPath))
-        .add("valid", jsonBool(scan.startup.passed()))
-        .add("reason", scan.startup.passed() ? "null" : jsonString(scan.startup.reason));
     const bool noneSelected = withDevice && !scan.selected;
-    JsonObject object;
-    object.add("files", jsonStrings(scan.files))
-        .add("packaging", jsonString(packagingName(scan.packaging)))
-        .add("startup", startup.text())
-        .add("selected", jsonOptionalString(scan.selected))
-        .add("reason", noneSelected ? jsonString(scan.selectionReason) : "null");
-    out << object.text() << '\n';
+    const Json object{
+        {"files", jsonTexts(scan.files)},
+        {"packaging", jsonText(packagingName(scan.packaging))},
+        {"startup",
+         {
+             {"path", jsonOptionalText(scan.startupPath)},
+             {"valid", scan.startup.passed()},
+             {"reason", scan.startup.passed() ? Json() : jsonText(scan.startup.reason)},
+         }},
+        {"selected", jsonOptionalText(scan.selected)},
+        {"reason", noneSelected ? jsonText(scan.selectionReason) : Json()},
+    };
+    out << object.dump() << '\n';
 }
 
 } // namespace
 
 int runScan(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-    ParsedArguments parsed;
-    if (auto problem = parseArguments(arguments, kOptions, parsed)) {
+    CommandLine line;
+    std::optional<std::string> deviceVersion;
+    bool json = false;
+    line.addOption("--device-version", deviceVersion);
+    line.addFlag("--json", json);
+    if (auto problem = line.parse(arguments)) {
         reportError(err, "scan: " + *problem);
         return kExitUsage;
     }
-    if (parsed.operands.size() != 1) {
+    if (line.operands().size() != 1) {
         reportError(err, "scan: give exactly one data folder");
         return kExitUsage;
     }
-    const std::string& folder = parsed.operands.front();
-    const std::optional<std::string> deviceVersion = parsed.value("--device-version");
+    const std::string& folder = line.operands().front();
     const DataFolderScanResult result = scanDataFolder(folder, deviceVersion);
     if (!result.scan) {
         reportError(err, "cannot list " + folder + ": " + result.error.message());
         return kExitFailed;
     }
     const bool withDevice = deviceVersion.has_value();
-    if (parsed.has("--json")) {
+    if (json) {
         printJson(*result.scan, withDevice, out);
     } else {
         printText(*result.scan, withDevice, out);

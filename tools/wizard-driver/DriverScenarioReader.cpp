@@ -1,7 +1,6 @@
 #include "tools/wizard-driver/DriverScenarioReader.h"
 
 #include "sim/scenario/JsonFieldReader.h"
-#include "sim/scenario/JsonParser.h"
 #include "tools/wizard-driver/DriverNames.h"
 
 #include <QFile>
@@ -32,12 +31,12 @@ std::string quoted(std::string_view key) {
 }
 
 template <class Read> void ifPresent(JsonObjectReader& object, std::string_view key, Read read) {
-    if (const JsonValue* value = object.optional(key)) {
+    if (const Json* value = object.optional(key)) {
         read(*value);
     }
 }
 
-long readStepNumber(const JsonValue& value) {
+long readStepNumber(const Json& value) {
     const std::uint64_t step = readUnsigned(value, kLastStep, quoted("step"));
     if (step == 0) {
         failAt(value, "\"step\" must be 1, 2 or 3");
@@ -45,12 +44,12 @@ long readStepNumber(const JsonValue& value) {
     return static_cast<long>(step);
 }
 
-std::string readProgressState(const JsonValue& value) {
+std::string readProgressState(const Json& value) {
     return std::string(readName(value, kProgressStateNames, quoted("state")));
 }
 
 // The printer of the scenario with this name.
-std::size_t readPrinterName(const JsonValue& value, const ScenarioPlan& plan, std::string_view key) {
+std::size_t readPrinterName(const Json& value, const ScenarioPlan& plan, std::string_view key) {
     const std::string name = readText(value, quoted(key));
     std::optional<std::size_t> found;
     for (std::size_t index = 0; index < plan.printers.size(); ++index) {
@@ -68,24 +67,20 @@ std::size_t readPrinterName(const JsonValue& value, const ScenarioPlan& plan, st
 }
 
 // A data file entry, read by the data section's own reader.
-RomFilePlan readFileEntry(const JsonValue& entry) {
-    const JsonPosition at = entry.position();
-    std::vector<JsonMember> files;
-    files.push_back({"files", at, JsonValue::array({entry}, at)});
-    std::vector<JsonMember> data;
-    data.push_back({"data", at, JsonValue::object(std::move(files), at)});
-    const ScenarioReadResult read = readScenario(JsonValue::object(std::move(data), at));
-    if (!read.plan) {
-        throw JsonReadError{read.error.position.value_or(at), "\"writeFile\": " + read.error.message};
+RomFilePlan readFileEntry(const Json& entry) {
+    try {
+        return readDataFileEntry(entry);
+    } catch (JsonReadError& failure) {
+        failure.message = "\"writeFile\": " + failure.message;
+        throw;
     }
-    return read.plan->files.front();
 }
 
-StepCondition readCondition(const JsonValue& value) {
+StepCondition readCondition(const Json& value) {
     JsonObjectReader at(value, quoted("at"));
     StepCondition condition;
-    ifPresent(at, "step", [&](const JsonValue& step) { condition.step = readStepNumber(step); });
-    ifPresent(at, "state", [&](const JsonValue& state) { condition.state = readProgressState(state); });
+    ifPresent(at, "step", [&](const Json& step) { condition.step = readStepNumber(step); });
+    ifPresent(at, "state", [&](const Json& state) { condition.state = readProgressState(state); });
     at.finish();
     if (!condition.step && !condition.state) {
         failAt(value, "\"at\" needs \"step\" or \"state\"");
@@ -94,22 +89,22 @@ StepCondition readCondition(const JsonValue& value) {
 }
 
 // One action key of a step.
-StepAction readAction(JsonObjectReader& step, const JsonValue& value, const ScenarioPlan& plan) {
+StepAction readAction(JsonObjectReader& step, const Json& value, const ScenarioPlan& plan) {
     std::vector<StepAction> actions;
-    ifPresent(step, "press", [&](const JsonValue& press) {
+    ifPresent(step, "press", [&](const Json& press) {
         actions.emplace_back(PressAction{readName(press, kPressNames, quoted("press")), std::nullopt});
     });
-    ifPresent(step, "plug", [&](const JsonValue& name) {
+    ifPresent(step, "plug", [&](const Json& name) {
         actions.emplace_back(PlugAction{readPrinterName(name, plan, "plug")});
     });
-    ifPresent(step, "unplug", [&](const JsonValue& name) {
+    ifPresent(step, "unplug", [&](const Json& name) {
         actions.emplace_back(UnplugAction{readPrinterName(name, plan, "unplug")});
     });
-    ifPresent(step, "hold", [&](const JsonValue& name) {
+    ifPresent(step, "hold", [&](const Json& name) {
         actions.emplace_back(HoldAction{readPrinterName(name, plan, "hold")});
     });
     ifPresent(step, "writeFile",
-              [&](const JsonValue& entry) { actions.emplace_back(WriteFileAction{readFileEntry(entry)}); });
+              [&](const Json& entry) { actions.emplace_back(WriteFileAction{readFileEntry(entry)}); });
     if (actions.size() != 1) {
         failAt(value,
                "a step needs exactly one of \"press\", \"plug\", \"unplug\", \"hold\" and \"writeFile\"");
@@ -117,17 +112,17 @@ StepAction readAction(JsonObjectReader& step, const JsonValue& value, const Scen
     return actions.front();
 }
 
-DriverStep readStep(const JsonValue& value, std::size_t number, const ScenarioPlan& plan) {
-    if (value.is(JsonValue::Type::String)) {
+DriverStep readStep(const Json& value, std::size_t number, const ScenarioPlan& plan) {
+    if (value.is_string()) {
         return {std::nullopt, 0.0, PressAction{readName(value, kPressNames, "a step"), std::nullopt}};
     }
     JsonObjectReader object(value, "step " + std::to_string(number));
     DriverStep step;
     step.action = readAction(object, value, plan);
-    ifPresent(object, "at", [&](const JsonValue& at) { step.at = readCondition(at); });
+    ifPresent(object, "at", [&](const Json& at) { step.at = readCondition(at); });
     ifPresent(object, "wait",
-              [&](const JsonValue& wait) { step.waitSeconds = readSeconds(wait, quoted("wait")); });
-    ifPresent(object, "answer", [&](const JsonValue& answer) {
+              [&](const Json& wait) { step.waitSeconds = readSeconds(wait, quoted("wait")); });
+    ifPresent(object, "answer", [&](const Json& answer) {
         auto* press = std::get_if<PressAction>(&step.action);
         if (press == nullptr || press->press != Press::Cancel) {
             failAt(answer, "\"answer\" belongs to a step that presses \"cancel\"");
@@ -139,7 +134,7 @@ DriverStep readStep(const JsonValue& value, std::size_t number, const ScenarioPl
 }
 
 // A printer is plugged in by one step at most, and pulled out or held only while it is plugged in.
-void checkPlugOrder(const std::vector<DriverStep>& steps, const std::vector<JsonValue>& values,
+void checkPlugOrder(const std::vector<DriverStep>& steps, const Json& values,
                     const DriverScenario& scenario) {
     std::vector<bool> plugged(scenario.plan.printers.size());
     std::vector<bool> everPlugged(plugged.size());
@@ -165,69 +160,69 @@ void checkPlugOrder(const std::vector<DriverStep>& steps, const std::vector<Json
     }
 }
 
-RomDataExpectation readRomData(const JsonValue& value) {
-    if (value.is(JsonValue::Type::String) && value.asString() == "all") {
+RomDataExpectation readRomData(const Json& value) {
+    if (value == "all") {
         return {RomDataExpectation::Kind::All, 0};
     }
-    if (value.is(JsonValue::Type::String) && value.asString() == "none") {
+    if (value == "none") {
         return {RomDataExpectation::Kind::None, 0};
     }
-    if (value.is(JsonValue::Type::String) && value.asString() == "part") {
+    if (value == "part") {
         return {RomDataExpectation::Kind::Part, 0};
     }
-    if (!value.is(JsonValue::Type::Number)) {
+    if (!value.is_number()) {
         failAt(value, "\"romData\" must be \"all\", \"none\", \"part\" or a number of bytes");
     }
     return {RomDataExpectation::Kind::Bytes,
             readUnsigned(value, std::numeric_limits<std::uint64_t>::max(), quoted("romData"))};
 }
 
-PrinterExpectation readPrinterExpectation(const JsonValue& value, std::size_t number) {
+PrinterExpectation readPrinterExpectation(const Json& value, std::size_t number) {
     JsonObjectReader object(value, "printer expectation " + std::to_string(number));
     PrinterExpectation expectation;
-    ifPresent(object, "received", [&](const JsonValue& list) {
+    ifPresent(object, "received", [&](const Json& list) {
         std::vector<std::string> received;
-        for (const JsonValue& item : readList(list, quoted("received"))) {
+        for (const Json& item : readList(list, quoted("received"))) {
             received.push_back(readText(item, "a received item"));
         }
         expectation.received = std::move(received);
     });
     ifPresent(object, "romData",
-              [&](const JsonValue& romData) { expectation.romData = readRomData(romData); });
-    ifPresent(object, "state", [&](const JsonValue& state) {
+              [&](const Json& romData) { expectation.romData = readRomData(romData); });
+    ifPresent(object, "state", [&](const Json& state) {
         expectation.state = readName(state, kPrinterStateNames, quoted("state"));
     });
     object.finish();
     return expectation;
 }
 
-Expectations readExpectations(const JsonValue& value, const ScenarioPlan& plan) {
+Expectations readExpectations(const Json& value, const ScenarioPlan& plan) {
     JsonObjectReader object(value, quoted("expect"));
     Expectations expect;
     ifPresent(object, "end",
-              [&](const JsonValue& end) { expect.end = readName(end, kExpectedEnds, quoted("end")); });
-    ifPresent(object, "step", [&](const JsonValue& step) { expect.step = readStepNumber(step); });
-    ifPresent(object, "state", [&](const JsonValue& state) { expect.state = readProgressState(state); });
-    ifPresent(object, "lastAlert", [&](const JsonValue& alert) {
+              [&](const Json& end) { expect.end = readName(end, kExpectedEnds, quoted("end")); });
+    ifPresent(object, "step", [&](const Json& step) { expect.step = readStepNumber(step); });
+    ifPresent(object, "state", [&](const Json& state) { expect.state = readProgressState(state); });
+    ifPresent(object, "lastAlert", [&](const Json& alert) {
         expect.lastAlert =
-            alert.is(JsonValue::Type::Null)
+            alert.is_null()
                 ? std::optional<std::string>()
                 : std::optional<std::string>(readText(alert, quoted("lastAlert") + " (or null)"));
     });
     ifPresent(object, "completion",
-              [&](const JsonValue& key) { expect.completion = readText(key, quoted("completion")); });
-    ifPresent(object, "beeps", [&](const JsonValue& beeps) {
+              [&](const Json& key) { expect.completion = readText(key, quoted("completion")); });
+    ifPresent(object, "beeps", [&](const Json& beeps) {
         expect.beeps =
             static_cast<unsigned>(readUnsigned(beeps, std::numeric_limits<unsigned>::max(), quoted("beeps")));
     });
-    ifPresent(object, "printers", [&](const JsonValue& list) {
-        const std::vector<JsonValue>& items = readList(list, quoted("printers"));
+    ifPresent(object, "printers", [&](const Json& list) {
+        const Json& items = readList(list, quoted("printers"));
         if (items.size() != plan.printers.size()) {
             failAt(list, "\"printers\" needs one entry for each of the " +
                              std::to_string(plan.printers.size()) + " printers of the scenario");
         }
         std::vector<PrinterExpectation> printers;
-        for (const JsonValue& item : items) {
+        for (const Json& item : items) {
             printers.push_back(readPrinterExpectation(item, printers.size() + 1));
         }
         expect.printers = std::move(printers);
@@ -236,8 +231,8 @@ Expectations readExpectations(const JsonValue& value, const ScenarioPlan& plan) 
     return expect;
 }
 
-std::optional<SystemVersion> readSystemVersion(const JsonValue& value) {
-    if (value.is(JsonValue::Type::Null)) {
+std::optional<SystemVersion> readSystemVersion(const Json& value) {
+    if (value.is_null()) {
         return std::nullopt;
     }
     const std::optional<SystemVersion> version = parseKernelRelease(readText(value, quoted("systemVersion")));
@@ -247,36 +242,32 @@ std::optional<SystemVersion> readSystemVersion(const JsonValue& value) {
     return version;
 }
 
-DriverScenario readDocument(const JsonValue& document) {
-    ScenarioReadResult printers = readScenario(document);
-    if (!printers.plan) {
-        throw JsonReadError{printers.error.position.value_or(document.position()), printers.error.message};
-    }
+DriverScenario readDocument(const Json& document, ScenarioPlan plan) {
     DriverScenario scenario;
-    scenario.plan = std::move(*printers.plan);
+    scenario.plan = std::move(plan);
 
     JsonObjectReader top(document, "the scenario");
     (void)top.has("description");
     (void)top.has("data");
     (void)top.has("printers");
-    ifPresent(top, "steps", [&](const JsonValue& list) {
-        const std::vector<JsonValue>& items = readList(list, quoted("steps"));
-        for (const JsonValue& item : items) {
+    ifPresent(top, "steps", [&](const Json& list) {
+        const Json& items = readList(list, quoted("steps"));
+        for (const Json& item : items) {
             scenario.steps.push_back(readStep(item, scenario.steps.size() + 1, scenario.plan));
         }
         checkPlugOrder(scenario.steps, items, scenario);
     });
     ifPresent(top, "expect",
-              [&](const JsonValue& expect) { scenario.expect = readExpectations(expect, scenario.plan); });
-    ifPresent(top, "timeLimit", [&](const JsonValue& limit) {
+              [&](const Json& expect) { scenario.expect = readExpectations(expect, scenario.plan); });
+    ifPresent(top, "timeLimit", [&](const Json& limit) {
         scenario.timeLimitSeconds = readSeconds(limit, quoted("timeLimit"));
         if (scenario.timeLimitSeconds <= 0.0) {
             failAt(limit, "\"timeLimit\" must be more than 0 seconds");
         }
     });
     ifPresent(top, "systemVersion",
-              [&](const JsonValue& version) { scenario.systemVersion = readSystemVersion(version); });
-    ifPresent(top, "platform", [&](const JsonValue& platform) {
+              [&](const Json& version) { scenario.systemVersion = readSystemVersion(version); });
+    ifPresent(top, "platform", [&](const Json& platform) {
         scenario.platform = readName(platform, kPlatforms, quoted("platform"));
         const bool handlesPrinters =
             std::any_of(scenario.steps.begin(), scenario.steps.end(), [](const DriverStep& step) {
@@ -294,14 +285,19 @@ DriverScenario readDocument(const JsonValue& document) {
 } // namespace
 
 DriverScenarioReadResult readDriverScenario(std::string_view text) {
-    const JsonParseResult parsed = parseJson(text);
-    if (!parsed.value) {
+    const JsonParseResult parsed = JsonDocument::parse(text);
+    if (!parsed.document) {
         return {std::nullopt, {parsed.error.position, parsed.error.message}};
     }
+    ScenarioReadResult printers = readScenario(*parsed.document);
+    if (!printers.plan) {
+        return {std::nullopt, std::move(printers.error)};
+    }
     try {
-        return {readDocument(*parsed.value), {}};
+        return {readDocument(parsed.document->root(), std::move(*printers.plan)), {}};
     } catch (const JsonReadError& failure) {
-        return {std::nullopt, {failure.position, failure.message}};
+        const JsonError error = failure.in(*parsed.document);
+        return {std::nullopt, {error.position, error.message}};
     }
 }
 

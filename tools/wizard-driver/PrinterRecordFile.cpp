@@ -1,7 +1,6 @@
 #include "tools/wizard-driver/PrinterRecordFile.h"
 
 #include "sim/scenario/JsonFieldReader.h"
-#include "sim/scenario/JsonParser.h"
 
 #include <fstream>
 #include <limits>
@@ -13,7 +12,7 @@ namespace {
 
 constexpr std::uint64_t kMany = std::numeric_limits<std::uint64_t>::max();
 
-ReceivedData readReceived(const JsonValue& value) {
+ReceivedData readReceived(const Json& value) {
     JsonObjectReader object(value, "a received entry");
     ReceivedData data;
     data.seconds = readSeconds(object.required("seconds"), "\"seconds\"");
@@ -26,11 +25,11 @@ ReceivedData readReceived(const JsonValue& value) {
     return data;
 }
 
-StateChange readState(const JsonValue& value) {
+StateChange readState(const Json& value) {
     JsonObjectReader object(value, "a state entry");
     StateChange change;
     change.seconds = readSeconds(object.required("seconds"), "\"seconds\"");
-    const JsonValue& state = object.required("state");
+    const Json& state = object.required("state");
     const std::optional<PrinterState> named = printerStateNamed(readText(state, "\"state\""));
     if (!named) {
         failAt(state, "no such printer state");
@@ -40,7 +39,7 @@ StateChange readState(const JsonValue& value) {
     return change;
 }
 
-FiredFault readFault(const JsonValue& value) {
+FiredFault readFault(const Json& value) {
     JsonObjectReader object(value, "a fault entry");
     FiredFault fault;
     fault.seconds = readSeconds(object.required("seconds"), "\"seconds\"");
@@ -49,21 +48,21 @@ FiredFault readFault(const JsonValue& value) {
     return fault;
 }
 
-PlayedPrinterRecord readPlayed(const JsonValue& document) {
+PlayedPrinterRecord readPlayed(const Json& document) {
     JsonObjectReader object(document, "the printer record");
     PlayedPrinterRecord played;
     played.productID =
         static_cast<std::uint16_t>(readUnsigned(object.required("productID"), 0xFFFF, "\"productID\""));
     FirmwareUpdateRecord& record = played.record;
-    for (const JsonValue& item : readList(object.required("received"), "\"received\"")) {
+    for (const Json& item : readList(object.required("received"), "\"received\"")) {
         record.received.push_back(readReceived(item));
     }
     record.romBytes = readUnsigned(object.required("romBytes"), kMany, "\"romBytes\"");
     record.romDigest = readText(object.required("romDigest"), "\"romDigest\"");
-    for (const JsonValue& item : readList(object.required("states"), "\"states\"")) {
+    for (const Json& item : readList(object.required("states"), "\"states\"")) {
         record.states.push_back(readState(item));
     }
-    for (const JsonValue& item : readList(object.required("faults"), "\"faults\"")) {
+    for (const Json& item : readList(object.required("faults"), "\"faults\"")) {
         record.faults.push_back(readFault(item));
     }
     object.finish();
@@ -81,13 +80,13 @@ std::optional<PlayedPrinterRecord> readPrinterRecordFile(const std::filesystem::
     }
     std::ostringstream text;
     text << file.rdbuf();
-    const JsonParseResult parsed = parseJson(text.str());
-    if (!parsed.value) {
+    const JsonParseResult parsed = JsonDocument::parse(text.str());
+    if (!parsed.document) {
         error = path.string() + ": " + parsed.error.message;
         return std::nullopt;
     }
     try {
-        return readPlayed(*parsed.value);
+        return readPlayed(parsed.document->root());
     } catch (const JsonReadError& failure) {
         error = path.string() + ": " + failure.message;
         return std::nullopt;

@@ -1,12 +1,11 @@
 #include "tools/wizard-driver/PrinterReport.h"
 
 #include "rom/RomReader.h"
-#include "sim/Sha256.h"
+#include "sim/Sha256Hasher.h"
+#include "text/Hex.h"
 #include "tools/wizard-driver/Transcript.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
 namespace tov::driver {
 
@@ -24,12 +23,6 @@ std::string receivedItem(const ReceivedData& data) {
     return data.name;
 }
 
-std::string hexID(std::uint16_t id) {
-    std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "0x%04X", static_cast<unsigned>(id));
-    return text.data();
-}
-
 } // namespace
 
 std::optional<RegionStart> romRegionStart(const std::filesystem::path& romFile, std::uint64_t bytes) {
@@ -39,7 +32,7 @@ std::optional<RegionStart> romRegionStart(const std::filesystem::path& romFile, 
     if (editor.handle() == nullptr || !length || *length < offset || *length - offset < bytes) {
         return std::nullopt;
     }
-    Sha256 hash;
+    Sha256Hasher hash;
     for (std::uint64_t done = 0; done < bytes;) {
         const long wanted = static_cast<long>(std::min<std::uint64_t>(bytes - done, kChunk));
         const std::optional<std::vector<std::uint8_t>> chunk = editor.readAt(offset + done, wanted);
@@ -49,7 +42,7 @@ std::optional<RegionStart> romRegionStart(const std::filesystem::path& romFile, 
         hash.update(*chunk);
         done += chunk->size();
     }
-    return RegionStart{*length - offset, Sha256::hex(hash.digest())};
+    return RegionStart{*length - offset, hash.hexDigest()};
 }
 
 PrinterOutcome printerOutcome(std::string name, const FirmwareUpdateRecord& record, std::uint16_t productID,
@@ -98,7 +91,7 @@ std::vector<std::string> printerLines(const PrinterOutcome& printer) {
     }
     return {prefix + "received " + joined(printer.received), prefix + "rom-data " + romDataText(printer),
             prefix + "state " + std::string(printerStateName(printer.state)),
-            prefix + "product-id " + hexID(printer.productID)};
+            prefix + "product-id " + hexNumber(printer.productID, 4)};
 }
 
 } // namespace tov::driver

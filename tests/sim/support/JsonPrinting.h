@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/scenario/JsonValue.h"
+#include "sim/scenario/JsonPosition.h"
 
 #include <ostream>
 

@@ -1,4 +1,6 @@
-#include "sim/scenario/JsonParser.h"
+#include "sim/scenario/JsonDocument.h"
+
+#include "sim/scenario/JsonFieldReader.h"
 
 #include "tests/sim/support/JsonPrinting.h"
 
@@ -7,36 +9,38 @@
 namespace tov {
 namespace {
 
-// A compact rendering of a parsed value, to compare whole documents in one line.
-std::string render(const JsonValue& value) {
+// A compact rendering of a parsed value, to compare whole documents in one line. Numbers show
+// their kind: # whole and unsigned, - whole and negative, ~ with a fraction or exponent.
+std::string render(const Json& value) {
     switch (value.type()) {
-    case JsonValue::Type::Null:
-        return "null";
-    case JsonValue::Type::Boolean:
-        return value.asBoolean() ? "true" : "false";
-    case JsonValue::Type::Number:
-        return "#" + value.asString();
-    case JsonValue::Type::String:
-        return "'" + value.asString() + "'";
-    case JsonValue::Type::Array: {
+    case Json::value_t::number_unsigned:
+        return "#" + value.dump();
+    case Json::value_t::number_integer:
+        return "-" + value.dump();
+    case Json::value_t::number_float:
+        return "~" + value.dump();
+    case Json::value_t::string:
+        return "'" + value.get<std::string>() + "'";
+    case Json::value_t::array: {
         std::string out = "[";
-        for (const JsonValue& item : value.items()) {
+        for (const Json& item : value) {
             out += (out.size() > 1 ? "," : "") + render(item);
         }
         return out + "]";
     }
-    case JsonValue::Type::Object: {
+    case Json::value_t::object: {
         std::string out = "{";
-        for (const JsonMember& member : value.members()) {
-            out += (out.size() > 1 ? "," : "") + member.key + ":" + render(member.value);
+        for (const auto& member : value.items()) {
+            out += (out.size() > 1 ? "," : "") + member.key() + ":" + render(member.value());
         }
         return out + "}";
     }
+    default:
+        return value.dump();
     }
-    return "?";
 }
 
-TEST(JsonParser, ReadsGoodDocuments) {
+TEST(JsonDocument, ReadsGoodDocuments) {
     struct Case {
         const char* name;
         std::string text;
@@ -44,8 +48,8 @@ TEST(JsonParser, ReadsGoodDocuments) {
     };
     const Case cases[] = {
         {"literals", "[true, false, null]", "[true,false,null]"},
-        {"numbers as written", "[0, -0, 12, -3.5, 1e3, 2.5E-2, 18446744073709551615]",
-         "[#0,#-0,#12,#-3.5,#1e3,#2.5E-2,#18446744073709551615]"},
+        {"numbers of every kind, large integers exact", "[0, -0, 12, -3, -3.5, 1e3, 2.5E-2, 18446744073709551615]",
+         "[#0,-0,#12,--3,~-3.5,~1000.0,~0.025,#18446744073709551615]"},
         {"members in document order", R"({"b": 1, "a": {"c": []}})", "{b:#1,a:{c:[]}}"},
         {"white space of all four kinds", " \t\r\n{ \"k\" :\n\t\"v\" } \n", "{k:'v'}"},
         {"escapes", R"(["\" \\ \/ \b\f\n\r\t"])", "['\" \\ / \b\f\n\r\t']"},
@@ -55,16 +59,17 @@ TEST(JsonParser, ReadsGoodDocuments) {
         {"a key that is empty", R"({"": 1})", "{:#1}"},
         {"a zero byte by escape", R"(["a\u0000b"])", std::string("['a\0b']", 7)},
         {"a bare value", "42", "#42"},
+        {"one key in two objects", R"({"a": {"a": 1}, "b": {"a": 2}})", "{a:{a:#1},b:{a:#2}}"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        const JsonParseResult result = parseJson(row.text);
-        ASSERT_TRUE(result.value.has_value()) << result.error.text();
-        EXPECT_EQ(render(*result.value), row.rendered);
+        const JsonParseResult result = JsonDocument::parse(row.text);
+        ASSERT_TRUE(result.document.has_value()) << result.error.text();
+        EXPECT_EQ(render(result.document->root()), row.rendered);
     }
 }
 
-TEST(JsonParser, RefusesBadDocumentsWithThePlaceOfTheFault) {
+TEST(JsonDocument, RefusesBadDocumentsWithThePlaceOfTheFault) {
     struct Case {
         const char* name;
         std::string text;
@@ -117,43 +122,70 @@ TEST(JsonParser, RefusesBadDocumentsWithThePlaceOfTheFault) {
          "expected a value, found character 'x'"},
         {"byte order mark", "\xEF\xBB\xBF{}", 1, 1, "expected a value, found byte 0xEF"},
         {"key twice", "{\"a\": 1,\n  \"a\": 2}", 2, 3, "key \"a\" appears twice in one object"},
-        {"too deep", std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']'), 1,
-         kMaxJsonDepth + 1, "nesting deeper than 100 levels"},
+        {"key twice in an inner object", R"({"a": {"b": 1, "b": 2}, "b": 3})", 1, 16,
+         "key \"b\" appears twice in one object"},
+        {"missing comma between members", R"({"a": 1 "b": 2})", 1, 9,
+         "expected ',' or '}' after a member, found character '\"'"},
+        {"no value after the colon", R"({"a":})", 1, 6, "expected a value, found character '}'"},
+        {"control character in a key", "{\"a\x01\": 1}", 1, 4,
+         "control character in a text (write it as an escape such as \\n)"},
+        {"leading zero of a negative number", "[1, -01]", 1, 5, "a number must not start with 0"},
+        {"fault after escapes and wide characters", "[\"\\\"\\u00e9\xC3\xA9\", 1 2]", 1, 17,
+         "expected ',' or ']' after an item, found character '2'"},
+        {"second half of a surrogate pair cut short", R"(["\ud83d\u12"])", 1, 9,
+         "\\u must be followed by four hex digits"},
+        {"too deep", std::string(JsonDocument::kMaxDepth + 1, '[') + std::string(JsonDocument::kMaxDepth + 1, ']'), 1,
+         JsonDocument::kMaxDepth + 1, "nesting deeper than 100 levels"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        const JsonParseResult result = parseJson(row.text);
-        ASSERT_FALSE(result.value.has_value());
+        const JsonParseResult result = JsonDocument::parse(row.text);
+        ASSERT_FALSE(result.document.has_value());
         EXPECT_EQ(result.error.message, row.message);
         EXPECT_EQ(result.error.position, (JsonPosition{row.line, row.column}))
             << "at line " << result.error.position.line << ", column " << result.error.position.column;
     }
 }
 
-TEST(JsonParser, NestingUpToTheLimitIsFine) {
-    const std::string deep = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
-    EXPECT_TRUE(parseJson(deep).value.has_value());
+TEST(JsonDocument, NestingUpToTheLimitIsFine) {
+    const std::string deep = std::string(JsonDocument::kMaxDepth, '[') + std::string(JsonDocument::kMaxDepth, ']');
+    EXPECT_TRUE(JsonDocument::parse(deep).document.has_value());
 }
 
-TEST(JsonValue, KnowsWhereEachValueAndKeyStartsAndReadsExactIntegers) {
-    const JsonParseResult result = parseJson("{\n  \"id\": \"0x10D6\",\n  \"big\": 18446744073709551615,\n"
-                                             "  \"list\": [1.5, -1, 1e2, 18446744073709551616]\n}");
-    ASSERT_TRUE(result.value.has_value()) << result.error.text();
-    const JsonValue& document = *result.value;
-    EXPECT_EQ(document.position(), (JsonPosition{1, 1}));
-    ASSERT_EQ(document.members().size(), 3U);
-    EXPECT_EQ(document.members()[1].keyPosition, (JsonPosition{3, 3}));
-    ASSERT_NE(document.find("id"), nullptr);
-    EXPECT_EQ(document.find("id")->position(), (JsonPosition{2, 9}));
-    EXPECT_EQ(document.find("missing"), nullptr);
-    EXPECT_EQ(document.find("big")->asUnsigned(), std::uint64_t{18446744073709551615U});
-    const std::vector<JsonValue>& list = document.find("list")->items();
-    EXPECT_EQ(list[0].asUnsigned(), std::nullopt); // a fraction
-    EXPECT_EQ(list[1].asUnsigned(), std::nullopt); // negative
-    EXPECT_EQ(list[2].asUnsigned(), std::nullopt); // an exponent, though it is whole
-    EXPECT_EQ(list[3].asUnsigned(), std::nullopt); // too large
-    EXPECT_DOUBLE_EQ(list[0].asNumber(), 1.5);
-    EXPECT_EQ(list[2].position(), (JsonPosition{4, 21}));
+TEST(JsonDocument, KnowsWhereEachValueAndKeyStartsAndReadsExactIntegers) {
+    const JsonParseResult result =
+        JsonDocument::parse("{\n  \"id\": \"0x10D6\",\n  \"big\": 18446744073709551615,\n"
+                            "  \"list\": [1.5, -1, 1e2, 18446744073709551616, \"\xC3\xA9\", 7]\n}");
+    ASSERT_TRUE(result.document.has_value()) << result.error.text();
+    const JsonDocument& document = *result.document;
+    const Json& root = document.root();
+    EXPECT_EQ(document.positionOf(root), (JsonPosition{1, 1}));
+    ASSERT_EQ(root.size(), 3U);
+    EXPECT_EQ(document.keyPositionOf(root.at("big")), (JsonPosition{3, 3}));
+    EXPECT_EQ(document.positionOf(root.at("id")), (JsonPosition{2, 9}));
+    EXPECT_EQ(readUnsigned(root.at("id"), 0xFFFF, "id"), 0x10D6U);
+    EXPECT_EQ(readUnsigned(root.at("big"), UINT64_MAX, "big"), std::uint64_t{18446744073709551615U});
+    const Json& list = root.at("list");
+    // Not whole numbers: a fraction, negative, an exponent (though it is whole), too large.
+    for (std::size_t index = 0; index < 4; ++index) {
+        SCOPED_TRACE(list[index].dump());
+        EXPECT_THROW((void)readUnsigned(list[index], UINT64_MAX, "n"), JsonReadError);
+    }
+    EXPECT_DOUBLE_EQ(readSeconds(list[0], "s"), 1.5);
+    EXPECT_EQ(document.positionOf(list[2]), (JsonPosition{4, 21}));
+    EXPECT_EQ(document.positionOf(list[5]), (JsonPosition{4, 53})); // after a text of two bytes, one character
+}
+
+// A document moves without losing the places of its values.
+TEST(JsonDocument, PlacesSurviveAMoveOfTheDocument) {
+    JsonParseResult result = JsonDocument::parse(" [ {\"a\": [true]} ]");
+    ASSERT_TRUE(result.document.has_value()) << result.error.text();
+    const JsonDocument moved = std::move(*result.document);
+    const Json& object = moved.root()[0];
+    EXPECT_EQ(moved.positionOf(moved.root()), (JsonPosition{1, 2}));
+    EXPECT_EQ(moved.positionOf(object), (JsonPosition{1, 4}));
+    EXPECT_EQ(moved.keyPositionOf(object.at("a")), (JsonPosition{1, 5}));
+    EXPECT_EQ(moved.positionOf(object.at("a")[0]), (JsonPosition{1, 11}));
 }
 
 } // namespace

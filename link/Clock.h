@@ -21,9 +21,10 @@ public:
     // How long the given seconds of this clock last in real time (for toolkit timers).
     [[nodiscard]] virtual std::chrono::nanoseconds realDuration(double seconds) const = 0;
 
-    // A thread that will sleep and wait on this clock besides the UI thread (an update stage's
-    // worker) is announced before it starts and signs off when it ends, so that a clock that
-    // moves only while every such thread waits knows whom to wait for. Real time needs neither.
+    // A clock that moves only while every thread of the update waits must know those threads: a
+    // stage's worker is announced before it starts and signs off when it ends, and a thread that
+    // blocks outside the clock (the UI thread joining a worker) signs off for that time. Real time
+    // needs neither.
     virtual void beginThread() const {}
     virtual void endThread() const {}
 };

@@ -27,6 +27,13 @@ public:
 
     // The printer takes the XML vendor command: its command sets name "ZAVI" (exact case).
     [[nodiscard]] bool takesXmlCommand() const;
+    // The status text as a number (see statusValueFromText); none without a status text.
+    [[nodiscard]] std::optional<unsigned long> statusValue() const;
+
+    // Takes the text and its fields MDL, VER, STA, DES and CMD; false, with the record unchanged,
+    // when one of the first four is missing. A missing CMD clears the command sets. Whether the
+    // printer was in normal mode is left as it is.
+    [[nodiscard]] bool refill(const std::string& text);
 
 private:
     bool isNormalMode_ = false;

@@ -9,12 +9,12 @@ namespace tov {
 
 class Beeper;
 class Clock;
-class UsbPlatform;
+class UsbBackend;
 
 // The services that the wizard is given from outside: the program passes the real ones,
 // tests and tools pass the virtual printer, a scaled clock and a counting beeper.
 struct WizardEnvironment {
-    UsbPlatform& usb;
+    UsbBackend& usb;
     const Clock& clock;
     // The folder that holds the ROM data files.
     std::filesystem::path dataFolder;

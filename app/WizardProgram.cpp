@@ -27,7 +27,7 @@ WizardProgram::WizardProgram(int& argc, char** argv, const char* variantNameKey)
 
 WizardProgram::~WizardProgram() = default;
 
-int WizardProgram::run(UsbPlatform& usb, const Clock& clock) {
+int WizardProgram::run(UsbBackend& usb, const Clock& clock) {
     SystemBeeper beeper;
     AppController controller(WizardEnvironment{usb, clock,
                                                applicationDataFolder().value_or(std::filesystem::path()),

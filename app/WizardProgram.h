@@ -7,11 +7,11 @@ namespace tov {
 
 class Clock;
 class StringTables;
-class UsbPlatform;
+class UsbBackend;
 
 // The start-up of the desktop program, shared by the program and its demo: the application
 // with its identity, the string tables of the system's language, and the wizard on the given
-// USB platform and clock, with its data folder beside the executable and the guard that keeps
+// USB backend and clock, with its data folder beside the executable and the guard that keeps
 // the computer awake while the printer is being changed.
 class WizardProgram {
 public:
@@ -23,7 +23,7 @@ public:
     ~WizardProgram();
 
     // Opens the wizard and runs the application until the program ends; its exit status.
-    int run(UsbPlatform& usb, const Clock& clock);
+    int run(UsbBackend& usb, const Clock& clock);
 
 private:
     QApplication application_;

@@ -7,7 +7,7 @@
 #include "app/ProgressIndicator.h"
 #include "app/SystemVersion.h"
 #include "link/Clock.h"
-#include "sim/SimUsbPlatform.h"
+#include "sim/VirtualUsbBackend.h"
 #include "update/UpgradeS2ViewController.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,7 @@ std::optional<double> runSendingStage(const std::filesystem::path& dataFolder, s
     const RealClock clock;
     VirtualUsbBus bus(clock);
     attachFlushModePrinter(bus, romBytes);
-    SimUsbPlatform usb(bus);
+    VirtualUsbBackend usb(bus);
     SystemBeeper beeper;
     AppController app(WizardEnvironment{usb, clock, dataFolder, beeper, SystemVersion{6, 1, 0}});
     app.awakeFromNib();

@@ -31,8 +31,8 @@ std::vector<std::string> UpdateInformation::keys() const {
     return entered;
 }
 
-std::shared_ptr<TOVSendReadUSB> UpdateInformation::sendReadUSB() const {
-    return object<TOVSendReadUSB>(InformationKey::SendReadUSB);
+std::shared_ptr<PrinterLink> UpdateInformation::sendReadUSB() const {
+    return object<PrinterLink>(InformationKey::SendReadUSB);
 }
 
 std::shared_ptr<DeviceId> UpdateInformation::deviceObject() const {

@@ -15,7 +15,7 @@ namespace tov {
 
 class DeviceId;
 class RomFile;
-class TOVSendReadUSB;
+class PrinterLink;
 
 // The keys of the information dictionary, compared as exact strings.
 namespace InformationKey {
@@ -35,7 +35,7 @@ inline constexpr std::string_view Status{"ErrStat"};        // the error status 
 // handler read them, with 0 (or false) for an absent entry.
 class UpdateInformation {
 public:
-    using Value = std::variant<std::shared_ptr<TOVSendReadUSB>, std::shared_ptr<DeviceId>,
+    using Value = std::variant<std::shared_ptr<PrinterLink>, std::shared_ptr<DeviceId>,
                                std::shared_ptr<RomFile>, std::int64_t>;
 
     // Enters the value under the key, replacing an earlier one; a null object is not entered.
@@ -56,7 +56,7 @@ public:
         const auto* held = std::get_if<std::shared_ptr<T>>(&entry->second);
         return held != nullptr ? *held : nullptr;
     }
-    [[nodiscard]] std::shared_ptr<TOVSendReadUSB> sendReadUSB() const;
+    [[nodiscard]] std::shared_ptr<PrinterLink> sendReadUSB() const;
     [[nodiscard]] std::shared_ptr<DeviceId> deviceObject() const;
     [[nodiscard]] std::shared_ptr<RomFile> romObject() const;
 

@@ -3,7 +3,8 @@
 #include "app/AppController.h"
 #include "app/Localization.h"
 #include "link/DeviceId.h"
-#include "link/TOVSendReadUSB.h"
+#include "link/PrinterLink.h"
+#include "link/RomMode.h"
 #include "rom/RomFile.h"
 #include "ui_UpgradeS1View.h"
 #include "update/UpdateMode.h"
@@ -61,33 +62,35 @@ std::shared_ptr<DeviceId> UpgradeS1ViewController::tov_deviceModelWithErrStat(St
         return fail(Status::RomDataUnfit);
     }
     auto device = std::make_shared<DeviceId>();
-    TOVSendReadUSB link(app().environment().usb, app().environment().clock);
+    PrinterLink link(app().environment().usb, app().environment().clock);
 
     auto productID = static_cast<std::int32_t>(rom->productId());
     if (isMultiProductIDPrinter()) {
         productID = kFirstMultiProductID;
-        if (!isSuccess(link.findUSBDeviceWithProductID(productID))) {
+        if (!isSuccess(link.findPrinter(static_cast<std::uint32_t>(productID)))) {
             productID = kSecondMultiProductID;
-            if (const Status found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
+            if (const Status found = link.findPrinter(static_cast<std::uint32_t>(productID));
+                !isSuccess(found)) {
                 return fail(found);
             }
         }
-    } else if (const Status found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
+    } else if (const Status found = link.findPrinter(static_cast<std::uint32_t>(productID));
+               !isSuccess(found)) {
         return fail(found);
     }
 
-    if (const Status opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
-        (void)link.closeUSBPort();
+    if (const Status opened = link.open(static_cast<std::uint32_t>(productID)); !isSuccess(opened)) {
+        link.close();
         return fail(opened);
     }
-    const Status read = link.getPrinterInformationWithDeviceModel(*device);
-    (void)link.closeUSBPort();
+    const Status read = link.readDeviceId(*device);
+    link.close();
     if (!isSuccess(read)) {
         return fail(read);
     }
 
     // Flush mode is the update mode already; normal mode is accepted ready or busy.
-    const RomMode romMode = TOVSendReadUSB::checkRomModeWithDeviceModel(device.get());
+    const RomMode romMode = romModeOf(*device);
     if (romMode != RomMode::Flush) {
         device->setIsNormalMode(true);
         if (romMode != RomMode::NormalReady && romMode != RomMode::NormalBusy) {

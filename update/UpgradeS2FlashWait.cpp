@@ -6,7 +6,8 @@
 #include "app/ProgressIndicator.h"
 #include "link/Clock.h"
 #include "link/DeviceId.h"
-#include "link/TOVSendReadUSB.h"
+#include "link/PrinterLink.h"
+#include "link/RomMode.h"
 #include "rom/RomFile.h"
 #include "update/Step2Progress.h"
 #include "update/UpdateInformation.h"
@@ -44,7 +45,7 @@ void UpgradeS2ViewController::tov_flushRomDataWithInformation(const Information&
 }
 
 Status UpgradeS2ViewController::tov_flushRomData(const UpdateInformation& information) {
-    TOVSendReadUSB& link = *information.sendReadUSB();
+    PrinterLink& link = *information.sendReadUSB();
     DeviceId& device = *information.deviceObject();
     const double flushTime = information.romObject()->flushTime();
     const double start = clock_.now();
@@ -65,10 +66,10 @@ Status UpgradeS2ViewController::tov_flushRomData(const UpdateInformation& inform
         if (!tovPrevDate_ || now - *tovPrevDate_ <= kStatusPollSeconds) {
             continue;
         }
-        if (!isSuccess(link.getPrinterInformationWithDeviceModel(device))) {
+        if (!isSuccess(link.readDeviceId(device))) {
             return Status::WriteStatusFailed;
         }
-        const RomMode romMode = TOVSendReadUSB::checkRomModeWithDeviceModel(&device);
+        const RomMode romMode = romModeOf(device);
         if (romMode == RomMode::WritingFinished) {
             if (!stageThread_.runOnMainThreadAndWait(*this, [this] { tov_finishUpdateWriteIndicator(); })) {
                 break;
@@ -117,9 +118,9 @@ void UpgradeS2ViewController::tov_endFlushRomDataWithInformation(const Informati
         tovWritingTimer_->stop();
         setTovWritingTimer(nullptr);
     }
-    TOVSendReadUSB& link = *held->sendReadUSB();
-    if (link.tovIsOpenUSBPort()) {
-        (void)link.closeUSBPort();
+    PrinterLink& link = *held->sendReadUSB();
+    if (link.isOpen()) {
+        link.close();
     }
     setTovProgressOfStep2(success ? Step2Progress::RomSuccess : Step2Progress::RomWritingInterruption);
     tov_endUpdateWithInformation(held);

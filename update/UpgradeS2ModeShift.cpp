@@ -5,7 +5,8 @@
 #include "app/MainWindowController.h"
 #include "link/Clock.h"
 #include "link/DeviceId.h"
-#include "link/TOVSendReadUSB.h"
+#include "link/PrinterLink.h"
+#include "link/RomMode.h"
 #include "rom/RomFile.h"
 #include "update/ShiftCommands.h"
 #include "update/Step2Progress.h"
@@ -24,12 +25,8 @@ constexpr double kBusyPollSeconds = 0.5;
 constexpr int kFlushModeAttempts = 36;
 constexpr double kFlushModePollSeconds = 5.0;
 
-Status sendCommand(TOVSendReadUSB& link, std::span<const std::uint8_t> command) {
-    return link.sendZUPCommandWithBuffer(command.data(), static_cast<long>(command.size()));
-}
-
-RomMode romModeOf(const DeviceId& device) {
-    return TOVSendReadUSB::checkRomModeWithDeviceModel(&device);
+Status sendCommand(PrinterLink& link, std::span<const std::uint8_t> command) {
+    return link.send(command);
 }
 
 } // namespace
@@ -41,7 +38,7 @@ void UpgradeS2ViewController::shitfFRomMode() {
     }
     auto information = std::make_shared<UpdateInformation>();
     information->set(InformationKey::SendReadUSB,
-                     std::make_shared<TOVSendReadUSB>(app().environment().usb, app().environment().clock));
+                     std::make_shared<PrinterLink>(app().environment().usb, app().environment().clock));
     information->set(InformationKey::DeviceObject, app().tovDeviceModel());
     information->set(InformationKey::RomObject, app().tovRomModel());
     information->set(InformationKey::AppUpdateMode, std::int64_t{app().tovAppUpdateMode()});
@@ -66,47 +63,49 @@ void UpgradeS2ViewController::tov_shiftFRomModeWithInformation(const Information
 }
 
 Status UpgradeS2ViewController::tov_shiftFRomMode(UpdateInformation& information) {
-    TOVSendReadUSB& link = *information.sendReadUSB();
+    PrinterLink& link = *information.sendReadUSB();
     DeviceId& device = *information.deviceObject();
     const RomFile& rom = *information.romObject();
     const std::uint32_t updateMode = information.unsignedIntValue(InformationKey::AppUpdateMode);
     const auto closeWith = [&link](Status status) {
-        (void)link.closeUSBPort();
+        link.close();
         return status;
     };
 
     auto productID = static_cast<std::int32_t>(rom.productId());
     if (updateMode == kMultiProductIDMode) {
         productID = kFirstMultiProductID;
-        if (!isSuccess(link.findUSBDeviceWithProductID(productID))) {
+        if (!isSuccess(link.findPrinter(static_cast<std::uint32_t>(productID)))) {
             productID = kSecondMultiProductID;
-            if (const Status found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
+            if (const Status found = link.findPrinter(static_cast<std::uint32_t>(productID));
+                !isSuccess(found)) {
                 return found;
             }
         }
-    } else if (const Status found = link.findUSBDeviceWithProductID(productID); !isSuccess(found)) {
+    } else if (const Status found = link.findPrinter(static_cast<std::uint32_t>(productID));
+               !isSuccess(found)) {
         return found;
     }
 
-    if (const Status opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
+    if (const Status opened = link.open(static_cast<std::uint32_t>(productID)); !isSuccess(opened)) {
         return closeWith(opened);
     }
-    if (const Status read = link.getPrinterInformationWithDeviceModel(device); !isSuccess(read)) {
+    if (const Status read = link.readDeviceId(device); !isSuccess(read)) {
         return closeWith(read);
     }
     if (updateMode == kMultiRomMode && !versionIdentifiersMatch(device, rom)) {
         return closeWith(Status::PrinterStateRefused);
     }
     if (romModeOf(device) == RomMode::NormalBusy) {
-        (void)link.closeUSBPort();
+        link.close();
         if (const Status waited = tov_waitingWhileBusyStateWithDeviceModel(device, rom, link, productID);
             !isSuccess(waited)) {
             return closeWith(waited);
         }
-        if (const Status opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
+        if (const Status opened = link.open(static_cast<std::uint32_t>(productID)); !isSuccess(opened)) {
             return closeWith(opened);
         }
-        if (const Status read = link.getPrinterInformationWithDeviceModel(device); !isSuccess(read)) {
+        if (const Status read = link.readDeviceId(device); !isSuccess(read)) {
             return closeWith(read);
         }
     }
@@ -121,7 +120,7 @@ Status UpgradeS2ViewController::tov_shiftFRomMode(UpdateInformation& information
         } else {
             sent = tov_sendFRomCommandWithUSBModel(link);
         }
-        (void)link.closeUSBPort();
+        link.close();
         if (!isSuccess(sent)) {
             return sent;
         }
@@ -138,11 +137,11 @@ void UpgradeS2ViewController::tov_endUpdateWithInformation(const Information& in
     windowController().endRomWriteWithInformation(information);
 }
 
-Status UpgradeS2ViewController::tov_zaviSendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel) {
+Status UpgradeS2ViewController::tov_zaviSendFRomCommandWithUSBModel(PrinterLink& sendReadModel) {
     return sendCommand(sendReadModel, xmlUpdateModeCommand());
 }
 
-Status UpgradeS2ViewController::tov_sendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel) {
+Status UpgradeS2ViewController::tov_sendFRomCommandWithUSBModel(PrinterLink& sendReadModel) {
     if (const Status sent = sendCommand(sendReadModel, kSettingsCommandBlock); !isSuccess(sent)) {
         return sent;
     }
@@ -151,16 +150,16 @@ Status UpgradeS2ViewController::tov_sendFRomCommandWithUSBModel(TOVSendReadUSB& 
 
 Status UpgradeS2ViewController::tov_waitingWhileBusyStateWithDeviceModel(DeviceId& deviceModel,
                                                                          const RomFile& /*romModel*/,
-                                                                         TOVSendReadUSB& sendReadModel,
+                                                                         PrinterLink& sendReadModel,
                                                                          std::int32_t productID) {
     // No limit: a printer stays busy as long as it has work in hand.
     while (!stageThread_.stopRequested()) {
         clock_.sleepFor(kBusyPollSeconds);
-        Status status = sendReadModel.openUSBPortWithProductID(productID);
+        Status status = sendReadModel.open(static_cast<std::uint32_t>(productID));
         if (isSuccess(status)) {
-            status = sendReadModel.getPrinterInformationWithDeviceModel(deviceModel);
+            status = sendReadModel.readDeviceId(deviceModel);
         }
-        (void)sendReadModel.closeUSBPort();
+        sendReadModel.close();
         if (!isSuccess(status)) {
             return status;
         }
@@ -173,15 +172,15 @@ Status UpgradeS2ViewController::tov_waitingWhileBusyStateWithDeviceModel(DeviceI
 
 Status UpgradeS2ViewController::tov_checkDeviceChangeFlushModeWithDeviceModel(DeviceId& deviceModel,
                                                                               const RomFile& /*romModel*/,
-                                                                              TOVSendReadUSB& sendReadModel,
+                                                                              PrinterLink& sendReadModel,
                                                                               std::int32_t productID) {
     for (int attempt = 0; attempt < kFlushModeAttempts && !stageThread_.stopRequested(); ++attempt) {
         clock_.sleepFor(kFlushModePollSeconds);
         // The printer is a new device on the bus each time it comes back: open it afresh.
-        const bool flushMode = isSuccess(sendReadModel.openUSBPortWithProductID(productID)) &&
-                               isSuccess(sendReadModel.getPrinterInformationWithDeviceModel(deviceModel)) &&
+        const bool flushMode = isSuccess(sendReadModel.open(static_cast<std::uint32_t>(productID))) &&
+                               isSuccess(sendReadModel.readDeviceId(deviceModel)) &&
                                romModeOf(deviceModel) == RomMode::Flush;
-        (void)sendReadModel.closeUSBPort();
+        sendReadModel.close();
         if (flushMode) {
             return Status::Success;
         }
@@ -200,9 +199,9 @@ void UpgradeS2ViewController::tov_endShiftModeWithInformation(const Information&
         information->unsignedIntValue(InformationKey::AppUpdateMode) == kMultiProductIDMode
             ? kFirstMultiProductID
             : static_cast<std::int32_t>(information->romObject()->productId());
-    TOVSendReadUSB& link = *information->sendReadUSB();
-    if (const Status opened = link.openUSBPortWithProductID(productID); !isSuccess(opened)) {
-        (void)link.closeUSBPort();
+    PrinterLink& link = *information->sendReadUSB();
+    if (const Status opened = link.open(static_cast<std::uint32_t>(productID)); !isSuccess(opened)) {
+        link.close();
         information->setErrStat(opened);
         tov_endFlushRomDataWithInformation(information);
         return;

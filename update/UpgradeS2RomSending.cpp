@@ -5,7 +5,8 @@
 #include "app/ProgressIndicator.h"
 #include "link/Clock.h"
 #include "link/DeviceId.h"
-#include "link/TOVSendReadUSB.h"
+#include "link/PrinterLink.h"
+#include "link/RomMode.h"
 #include "rom/RomFile.h"
 #include "rom/RomReader.h"
 #include "update/ClockTimer.h"
@@ -88,7 +89,7 @@ void UpgradeS2ViewController::tov_sendRomDataWithInformation(const Information& 
 Status UpgradeS2ViewController::tov_sendRomDataWithEditor(const UpdateInformation& information,
                                                           RomReader& editor, std::uint64_t offset,
                                                           std::uint64_t dataSize) {
-    TOVSendReadUSB& link = *information.sendReadUSB();
+    PrinterLink& link = *information.sendReadUSB();
     DeviceId& device = *information.deviceObject();
     // One buffer for the whole transfer.
     const std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kBlockSize]());
@@ -102,8 +103,7 @@ Status UpgradeS2ViewController::tov_sendRomDataWithEditor(const UpdateInformatio
         const double now = clock_.now();
         if (tovPrevDate_ && now - *tovPrevDate_ >= kStatusPollSeconds) {
             // Flush-mode failure 5 stops the transfer; 6 does not.
-            if (!isSuccess(link.getPrinterInformationWithDeviceModel(device)) ||
-                TOVSendReadUSB::checkRomModeWithDeviceModel(&device) == RomMode::FlushFailed) {
+            if (!isSuccess(link.readDeviceId(device)) || romModeOf(device) == RomMode::FlushFailed) {
                 break;
             }
             setTovPrevDate(now);
@@ -114,8 +114,7 @@ Status UpgradeS2ViewController::tov_sendRomDataWithEditor(const UpdateInformatio
             break;
         }
         std::ranges::copy(*block, buffer.get());
-        const long length = static_cast<long>(block->size());
-        if (!isSuccess(link.sendRomDataBytes(buffer.get(), &length))) {
+        if (!isSuccess(link.send({buffer.get(), block->size()}))) {
             break;
         }
         offset += block->size();
@@ -143,9 +142,9 @@ void UpgradeS2ViewController::tov_endRomSendingWithInformation(const Information
                              [this, information] { tov_startRomWritingWithInformation(information); });
         return;
     }
-    TOVSendReadUSB& link = *information->sendReadUSB();
-    if (link.tovIsOpenUSBPort()) {
-        (void)link.closeUSBPort();
+    PrinterLink& link = *information->sendReadUSB();
+    if (link.isOpen()) {
+        link.close();
     }
     setTovProgressOfStep2(Step2Progress::RomSendingInterruption);
     tov_endUpdateWithInformation(information);

@@ -24,7 +24,7 @@ class ProgressIndicator;
 class DeviceId;
 class RomReader;
 class RomFile;
-class TOVSendReadUSB;
+class PrinterLink;
 class UpdateInformation;
 
 // The step-2 page: the printer, its current and new firmware versions, the send and write
@@ -95,15 +95,15 @@ private:
     // --- Mode shift.
     void tov_shiftFRomModeWithInformation(const Information& information);
     [[nodiscard]] Status tov_shiftFRomMode(UpdateInformation& information);
-    [[nodiscard]] Status tov_zaviSendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel);
-    [[nodiscard]] Status tov_sendFRomCommandWithUSBModel(TOVSendReadUSB& sendReadModel);
+    [[nodiscard]] Status tov_zaviSendFRomCommandWithUSBModel(PrinterLink& sendReadModel);
+    [[nodiscard]] Status tov_sendFRomCommandWithUSBModel(PrinterLink& sendReadModel);
     [[nodiscard]] Status tov_waitingWhileBusyStateWithDeviceModel(DeviceId& deviceModel,
                                                                   const RomFile& romModel,
-                                                                  TOVSendReadUSB& sendReadModel,
+                                                                  PrinterLink& sendReadModel,
                                                                   std::int32_t productID);
     [[nodiscard]] Status tov_checkDeviceChangeFlushModeWithDeviceModel(DeviceId& deviceModel,
                                                                        const RomFile& romModel,
-                                                                       TOVSendReadUSB& sendReadModel,
+                                                                       PrinterLink& sendReadModel,
                                                                        std::int32_t productID);
     void tov_endShiftModeWithInformation(const Information& information);
     // Hands the dictionary to the window controller's end handler.

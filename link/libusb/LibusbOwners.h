@@ -15,6 +15,11 @@ struct LibusbConfigDeleter {
 };
 using LibusbConfigPtr = std::unique_ptr<libusb_config_descriptor, LibusbConfigDeleter>;
 
+struct LibusbDeviceListDeleter {
+    void operator()(libusb_device** list) const { libusb_free_device_list(list, 1); }
+};
+using LibusbDeviceListPtr = std::unique_ptr<libusb_device*, LibusbDeviceListDeleter>;
+
 struct LibusbHandleDeleter {
     void operator()(libusb_device_handle* handle) const { libusb_close(handle); }
 };

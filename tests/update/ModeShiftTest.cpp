@@ -244,8 +244,7 @@ std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
          .state = Default,
          .alertKey = "Error_004"},
         {.name = "InterfacesUnlisted",
-         .arrange =
-             [](ShiftFailureTest& t) { t.usb.setFault(SimPlatformFault::CreateInterfaceIterator, true); },
+         .arrange = [](ShiftFailureTest& t) { t.usb.setFault(VirtualUsbFault::ReadConfiguration, true); },
          .status = 0x900C,
          .state = Default,
          .alertKey = "Error_006"},
@@ -286,7 +285,7 @@ std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
          .eachPass =
              [busyLooks](ShiftFailureTest& t) {
                  if (busyLooks(t) >= 4) {
-                     t.usb.setFault(SimPlatformFault::OpenRegistry, true);
+                     t.usb.setFault(VirtualUsbFault::ListDevices, true);
                  }
              },
          .status = 0x200,

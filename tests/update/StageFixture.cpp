@@ -138,7 +138,7 @@ void StageFixture::noteState() {
 }
 
 void StageFixture::expectNothingHeld() const {
-    EXPECT_EQ(usb.liveReferences(), 0U);
+    EXPECT_EQ(usb.openHandleCount(), 0U);
     for (const std::shared_ptr<VirtualPrinter>& attached : bus.printers()) {
         EXPECT_EQ(attached->clientCount(), 0U);
         EXPECT_TRUE(attached->claimedInterfaces().empty());

@@ -79,7 +79,7 @@ protected:
     // limit first.
     void serveUntil(const std::function<bool()>& done, const std::function<void()>& eachPass = {});
 
-    // Nothing is held on the platform or by any printer: every link was closed.
+    // Nothing is held on the backend or by any printer: every link was closed.
     void expectNothingHeld() const;
     [[nodiscard]] UpgradeS2ViewController& page() const;
     [[nodiscard]] std::optional<std::string> state() const;

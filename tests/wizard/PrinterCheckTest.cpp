@@ -53,7 +53,7 @@ TEST_F(PrinterCheckTest, AcceptsPrintersInNormalOrFlushMode) {
         EXPECT_EQ(app->tovDeviceModel() != nullptr, row.result == 0);
         EXPECT_EQ(app->tovAppUpdateMode(), 0U);
         // The port is never left open.
-        EXPECT_EQ(usb.liveReferences(), 0U);
+        EXPECT_EQ(usb.openHandleCount(), 0U);
         EXPECT_EQ(printer->clientCount(), 0U);
         bus.detach(printer);
     }
@@ -82,7 +82,7 @@ TEST_F(PrinterCheckTest, ReportsMissingSeveralAndUnreadablePrinters) {
     EXPECT_EQ(check(), Status::PrinterNotFound);
     first->holdByOtherClient(0);
     EXPECT_EQ(check(), Status::Success);
-    EXPECT_EQ(usb.liveReferences(), 0U);
+    EXPECT_EQ(usb.openHandleCount(), 0U);
 }
 
 TEST_F(PrinterCheckTest, APrinterOfTwoProductIDsIsLookedForUnderTheFirstThenTheSecond) {

@@ -67,7 +67,7 @@ ScenarioRun::ScenarioRun(const DriverScenario& scenario, double clockFactor,
                          std::optional<std::filesystem::path> printerRecord, Transcript& transcript)
     : scenario_(scenario), printerRecord_(std::move(printerRecord)), transcript_(transcript),
       clock_(clockFactor), printers_(scenario.plan.printers.size()),
-      usb_(makeUsbPlatform(scenario.platform, bus_)) {
+      usb_(makeUsbBackend(scenario.platform, bus_)) {
     limitTimer_.setSingleShot(true);
     connect(&limitTimer_, &QTimer::timeout, this, [this] { end(RunEnd::TimeLimit); });
     waitTimer_.setSingleShot(true);

@@ -7,7 +7,7 @@
 namespace tov {
 
 // Outcome of an operation on a virtual printer, in terms that any transport can map:
-// the in-process platform turns it into a UsbReturn, a usbdevfs emulation into an errno.
+// the in-process backend turns it into a UsbResult, a usbdevfs emulation into an errno.
 enum class SimStatus : std::uint8_t {
     Ok,
     Stall,           // request not supported or endpoint halted (EPIPE)

@@ -18,7 +18,7 @@ struct LibusbDeviceKey final : UsbDeviceKey {
 // given when the descriptors can't be read or parsed.
 std::optional<UsbConfiguration> activeConfigurationOf(const LibusbDeviceRef& device) {
     LibusbConfigPtr config;
-    const int read = device.activeConfig(&config);
+    const int read = device.activeConfig(config);
     if (read == LIBUSB_ERROR_NOT_FOUND) {
         return UsbConfiguration{};
     }
@@ -33,7 +33,7 @@ std::optional<UsbConfiguration> activeConfigurationOf(const LibusbDeviceRef& dev
 UsbResult LibusbBackend::listDevices(std::vector<UsbDevice>& devices) {
     devices.clear();
     LibusbContextPtr context;
-    const int made = makeLibusbContext(&context);
+    const int made = makeLibusbContext(context);
     if (made != LIBUSB_SUCCESS) {
         return usbResultOf(made);
     }

@@ -26,7 +26,7 @@ struct LibusbHandleDeleter {
 using LibusbHandlePtr = std::unique_ptr<libusb_device_handle, LibusbHandleDeleter>;
 
 // A new context, or the libusb error code.
-[[nodiscard]] int makeLibusbContext(LibusbContextPtr* context);
+[[nodiscard]] int makeLibusbContext(LibusbContextPtr& context);
 
 // One reference to a libusb device, together with its context. Copying takes another reference.
 class LibusbDeviceRef {
@@ -40,7 +40,7 @@ public:
 
     [[nodiscard]] libusb_device* get() const { return device_.get(); }
     // The device's active configuration descriptor, or the libusb error code.
-    [[nodiscard]] int activeConfig(LibusbConfigPtr* config) const;
+    [[nodiscard]] int activeConfig(LibusbConfigPtr& config) const;
 
 private:
     struct Unref {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "link/UsbBackend.h"
 #include "app/SystemVersion.h"
 
 #include <filesystem>
@@ -10,7 +9,7 @@ namespace tov {
 
 class Beeper;
 class Clock;
-
+class UsbBackend;
 
 // The services that the wizard is given from outside: the program passes the real ones,
 // tests and tools pass the virtual printer, a scaled clock and a counting beeper.

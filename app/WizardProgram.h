@@ -1,6 +1,5 @@
 #pragma once
 
-#include "link/UsbBackend.h"
 #include <QApplication>
 #include <memory>
 
@@ -8,11 +7,11 @@ namespace tov {
 
 class Clock;
 class StringTables;
-
+class UsbBackend;
 
 // The start-up of the desktop program, shared by the program and its demo: the application
 // with its identity, the string tables of the system's language, and the wizard on the given
-// USB platform and clock, with its data folder beside the executable and the guard that keeps
+// USB backend and clock, with its data folder beside the executable and the guard that keeps
 // the computer awake while the printer is being changed.
 class WizardProgram {
 public:

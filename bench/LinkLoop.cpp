@@ -2,9 +2,9 @@
 
 #include "BenchPrinter.h"
 #include "link/Clock.h"
-#include "link/TOVSendReadUSB.h"
+#include "link/PrinterLink.h"
 #include "rom/RomReader.h"
-#include "sim/SimUsbPlatform.h"
+#include "sim/VirtualUsbBackend.h"
 
 #include <algorithm>
 #include <array>
@@ -22,9 +22,9 @@ std::optional<double> runLinkLoop(std::uint64_t romBytes,
     const RealClock clock;
     VirtualUsbBus bus(clock);
     attachFlushModePrinter(bus, romBytes);
-    SimUsbPlatform usb(bus);
-    TOVSendReadUSB link(usb, clock);
-    if (!isSuccess(link.openUSBPortWithProductID(kBenchProductID))) {
+    VirtualUsbBackend usb(bus);
+    PrinterLink link(usb, clock);
+    if (!isSuccess(link.open(kBenchProductID))) {
         return std::nullopt;
     }
     std::optional<RomReader> editor;
@@ -44,14 +44,13 @@ std::optional<double> runLinkLoop(std::uint64_t romBytes,
             }
             std::ranges::copy(*block, buffer.begin());
         }
-        const long length = static_cast<long>(size);
-        if (!isSuccess(link.sendRomDataBytes(buffer.data(), &length))) {
+        if (!isSuccess(link.send(std::span(buffer).first(size)))) {
             return std::nullopt;
         }
         sent += size;
     }
     const double seconds = clock.now() - start;
-    (void)link.closeUSBPort();
+    link.close();
     return seconds;
 }
 

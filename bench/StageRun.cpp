@@ -8,7 +8,7 @@
 #include "app/WizardApp.h"
 #include "app/WizardWindow.h"
 #include "link/Clock.h"
-#include "sim/SimUsbPlatform.h"
+#include "sim/VirtualUsbBackend.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -22,7 +22,7 @@ std::optional<double> runSendingStage(const std::filesystem::path& dataFolder, s
     const RealClock clock;
     VirtualUsbBus bus(clock);
     attachFlushModePrinter(bus, romBytes);
-    SimUsbPlatform usb(bus);
+    VirtualUsbBackend usb(bus);
     SystemBeeper beeper;
     WizardApp app(WizardEnvironment{usb, clock, dataFolder, beeper, SystemVersion{6, 1, 0}});
     app.open();

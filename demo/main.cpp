@@ -4,7 +4,7 @@
 #include "demo/DemoPrinter.h"
 #include "link/Clock.h"
 #include "rom/ApplicationDataFolder.h"
-#include "sim/SimUsbPlatform.h"
+#include "sim/VirtualUsbBackend.h"
 #include "sim/VirtualUsbBus.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     const tov::RealClock clock;
     tov::VirtualUsbBus bus(clock);
     tov::attachDemoPrinter(bus, tov::applicationDataFolder());
-    tov::SimUsbPlatform usb(bus);
+    tov::VirtualUsbBackend usb(bus);
     return program.run(usb, clock);
 }

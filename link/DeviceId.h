@@ -5,13 +5,10 @@
 
 namespace tov {
 
-// What the printer said about itself in its last complete device ID, and whether step 1
-// found it in normal mode. A plain record; texts are UTF-8.
+// What the printer said about itself in its last complete device ID. A plain record; texts are
+// UTF-8.
 class DeviceId {
 public:
-    [[nodiscard]] bool isNormalMode() const { return isNormalMode_; }
-    void setIsNormalMode(bool isNormalMode) { isNormalMode_ = isNormalMode; }
-
     [[nodiscard]] const std::optional<std::string>& text() const { return text_; }
     void setText(std::optional<std::string> value) { text_ = std::move(value); }
     [[nodiscard]] const std::optional<std::string>& version() const { return version_; }
@@ -27,9 +24,15 @@ public:
 
     // The printer takes the XML vendor command: its command sets name "ZAVI" (exact case).
     [[nodiscard]] bool takesXmlCommand() const;
+    // The status text as a number (see statusValueFromText); none without a status text.
+    [[nodiscard]] std::optional<unsigned long> statusValue() const;
+
+    // Takes the text and its fields MDL, VER, STA, DES and CMD; false, with the record unchanged,
+    // when one of the first four is missing. A missing CMD clears the command sets. Whether the
+    // printer was in normal mode is left as it is.
+    [[nodiscard]] bool refill(const std::string& text);
 
 private:
-    bool isNormalMode_ = false;
     std::optional<std::string> text_;
     std::optional<std::string> version_;
     std::optional<std::string> model_;

@@ -3,6 +3,7 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tov {
 
@@ -31,6 +32,11 @@ std::optional<std::string> deviceIdValue(std::string_view text, std::string_view
         return std::nullopt;
     }
     return std::string(text.substr(valueAt, end - valueAt));
+}
+
+unsigned long statusValueFromText(const std::string& status) {
+    constexpr int kHexadecimal = 16;
+    return std::strtoul(status.c_str(), nullptr, kHexadecimal);
 }
 
 } // namespace tov

@@ -23,4 +23,8 @@ inline constexpr std::size_t kDeviceIdTextMaxBytes = 254;
 // field's value) up to the next ";"; none when the key or the ";" is missing.
 [[nodiscard]] std::optional<std::string> deviceIdValue(std::string_view text, std::string_view key);
 
+// The status text (STA) as hexadecimal, read like strtoul with base 16: leading white space, an
+// optional 0x, the digits up to the first other character; no digits give 0.
+[[nodiscard]] unsigned long statusValueFromText(const std::string& status);
+
 } // namespace tov

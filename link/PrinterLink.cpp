@@ -1,66 +1,258 @@
 #include "link/PrinterLink.h"
 
-#include "link/TOVSendReadUSB.h"
+#include "link/DeviceIdText.h"
+
+#include <algorithm>
+#include <array>
 
 namespace tov {
 
-PrinterLink::PrinterLink(UsbBackend& usb, const Clock& clock, std::uint16_t vendorId)
-    : link_(std::make_unique<TOVSendReadUSB>(usb, clock)) {
-    link_->setTovUSBVender(vendorId);
+namespace {
+
+// The bidirectional printer interface: class printer, subclass printers, protocol bidirectional.
+constexpr std::uint8_t kPrinterClass = 7;
+constexpr std::uint8_t kPrinterSubClass = 1;
+constexpr std::uint8_t kBidirectionalProtocol = 2;
+constexpr std::uint8_t kHighestInterfaceNumber = 1;
+// An interface without endpoints in its setting 0 is looked at in setting 1, 13 pipes of it.
+constexpr std::uint8_t kAlternateSettingWithPipes = 1;
+constexpr std::size_t kPipesScannedInAlternateSetting = 13;
+
+constexpr int kSeizeAttempts = 5;
+constexpr double kSeizeWaitSeconds = 1.0;
+
+constexpr std::chrono::milliseconds kTransferTimeout{60000};
+constexpr std::chrono::milliseconds kDeviceIdTimeout{10000};
+constexpr std::uint8_t kClassInterfaceIn = 0xA1;
+constexpr std::uint8_t kGetDeviceId = 0;
+
+bool isBidirectionalPrinter(const UsbInterfaceSetting& setting) {
+    return setting.interfaceClass == kPrinterClass && setting.interfaceSubClass == kPrinterSubClass &&
+           setting.interfaceProtocol == kBidirectionalProtocol;
 }
 
-PrinterLink::~PrinterLink() = default;
+// Numbers of the interfaces that have a bidirectional printer setting, ascending.
+std::vector<std::uint8_t> printerInterfaces(const std::optional<UsbConfiguration>& configuration) {
+    std::vector<std::uint8_t> numbers;
+    if (configuration) {
+        for (const UsbInterfaceSetting& setting : configuration->settings) {
+            if (isBidirectionalPrinter(setting)) {
+                numbers.push_back(setting.interfaceNumber);
+            }
+        }
+    }
+    std::ranges::sort(numbers);
+    const auto duplicates = std::ranges::unique(numbers);
+    numbers.erase(duplicates.begin(), duplicates.end());
+    return numbers;
+}
+
+} // namespace
+
+PrinterLink::PrinterLink(UsbBackend& usb, const Clock& clock, std::uint16_t vendorId)
+    : usb_(usb), clock_(clock), vendorId_(vendorId) {
+}
+
+PrinterLink::~PrinterLink() {
+    close();
+}
+
+bool PrinterLink::matches(const UsbDevice& device, std::uint32_t productId) const {
+    return device.vendorId == vendorId_ && device.productId == productId;
+}
 
 Status PrinterLink::findPrinter(std::uint32_t productId) {
-    return link_->findUSBDeviceWithProductID(static_cast<std::int32_t>(productId));
+    std::vector<UsbDevice> devices;
+    if (usb_.listDevices(devices) != UsbResult::Ok) {
+        return Status::PrinterNotFound;
+    }
+    const auto count =
+        std::ranges::count_if(devices, [&](const UsbDevice& device) { return matches(device, productId); });
+    if (count == 0) {
+        return Status::PrinterNotFound;
+    }
+    return count == 1 ? Status::Success : Status::SeveralPrinters;
 }
 
 Status PrinterLink::open(std::uint32_t productId) {
-    const Status opened = link_->openUSBPortWithProductID(static_cast<std::int32_t>(productId));
-    if (!isSuccess(opened)) {
-        (void)link_->closeUSBPort();
+    close();
+    std::vector<UsbDevice> devices;
+    if (usb_.listDevices(devices) != UsbResult::Ok) {
+        return Status::RegistryFailed;
     }
-    return opened;
+    for (const UsbDevice& device : devices) {
+        if (!matches(device, productId)) {
+            continue;
+        }
+        std::unique_ptr<UsbDeviceHandle> handle;
+        const std::vector<std::uint8_t> interfaces = printerInterfaces(device.activeConfiguration);
+        if (usb_.open(device, handle) != UsbResult::Ok || !seize(*handle, interfaces)) {
+            continue; // the next printer may open
+        }
+        // The first printer that opens is the one: its interfaces decide the open.
+        if (!device.activeConfiguration) {
+            return Status::DeviceIdUnreadable;
+        }
+        for (const std::uint8_t number : interfaces) {
+            if (number <= kHighestInterfaceNumber &&
+                openInterface(*handle, *device.activeConfiguration, number)) {
+                device_ = std::move(handle);
+                return Status::Success;
+            }
+        }
+        return Status::PrinterNotFound;
+    }
+    return Status::PrinterNotFound;
+}
+
+bool PrinterLink::seize(UsbDeviceHandle& device, const std::vector<std::uint8_t>& interfaces) {
+    Take taken = take(device, interfaces, false);
+    for (int attempt = 0; taken == Take::Held && attempt < kSeizeAttempts; ++attempt) {
+        clock_.sleepFor(kSeizeWaitSeconds);
+        taken = take(device, interfaces, true);
+    }
+    return taken == Take::Taken;
+}
+
+// Claims the printer interfaces. Held: a kernel driver is bound to one (unless it may be taken
+// from it) or another program holds one.
+PrinterLink::Take PrinterLink::take(UsbDeviceHandle& device, const std::vector<std::uint8_t>& interfaces,
+                                    bool fromKernelDriver) {
+    for (const std::uint8_t number : interfaces) {
+        bool bound = false;
+        if (device.kernelDriverActive(number, bound) != UsbResult::Ok) {
+            return Take::Failed;
+        }
+        if (bound) {
+            if (!fromKernelDriver) {
+                return Take::Held;
+            }
+            // NotFound: the driver let go by itself meanwhile.
+            const UsbResult detached = device.detachKernelDriver(number);
+            if (detached != UsbResult::Ok && detached != UsbResult::NotFound) {
+                return Take::Failed;
+            }
+        }
+        const UsbResult claimed = device.claimInterface(number);
+        if (claimed == UsbResult::Busy) {
+            return Take::Held;
+        }
+        if (claimed != UsbResult::Ok) {
+            return Take::Failed;
+        }
+    }
+    return Take::Taken;
+}
+
+// The claimed interface is in setting 0. Without endpoints there, setting 1 is selected and 13
+// of its pipes are read; a refused interface is put back in setting 0.
+bool PrinterLink::openInterface(UsbDeviceHandle& device, const UsbConfiguration& configuration,
+                                std::uint8_t interfaceNumber) {
+    const UsbInterfaceSetting* setting = configuration.findSetting(interfaceNumber, 0);
+    if (setting == nullptr) {
+        return false;
+    }
+    if (!setting->endpoints.empty()) {
+        if (!findPipes(*setting, setting->endpoints.size())) {
+            return false;
+        }
+    } else {
+        if (device.setAlternateSetting(interfaceNumber, kAlternateSettingWithPipes) != UsbResult::Ok) {
+            return false;
+        }
+        setting = configuration.findSetting(interfaceNumber, kAlternateSettingWithPipes);
+        if (setting == nullptr || !findPipes(*setting, kPipesScannedInAlternateSetting)) {
+            (void)device.setAlternateSetting(interfaceNumber, 0);
+            return false;
+        }
+    }
+    interfaceNumber_ = interfaceNumber;
+    alternateSetting_ = setting->alternateSetting;
+    endpoints_ = setting->endpoints;
+    return true;
+}
+
+// Reads pipes 1 to count and takes the lowest bulk pipe of each direction, unless one was taken
+// before; false at the first pipe the setting does not have (what was taken stays).
+bool PrinterLink::findPipes(const UsbInterfaceSetting& setting, std::size_t count) {
+    for (std::size_t pipe = 1; pipe <= count; ++pipe) {
+        if (pipe > setting.endpoints.size()) {
+            return false;
+        }
+        const UsbEndpoint& endpoint = setting.endpoints[pipe - 1];
+        if (endpoint.transferType() != UsbTransferType::Bulk) {
+            continue;
+        }
+        std::uint8_t& found = endpoint.isIn() ? inPipe_ : outPipe_;
+        if (found == 0) {
+            found = static_cast<std::uint8_t>(pipe);
+        }
+    }
+    return true;
 }
 
 void PrinterLink::close() {
-    (void)link_->closeUSBPort();
+    device_.reset();
+    endpoints_.clear();
+    interfaceNumber_ = 0;
+    alternateSetting_ = 0;
 }
 
-bool PrinterLink::isOpen() const {
-    return link_->tovIsOpenUSBPort();
+const UsbEndpoint* PrinterLink::bulkEndpoint(std::uint8_t pipe, bool in) const {
+    if (pipe == 0 || pipe > endpoints_.size()) {
+        return nullptr;
+    }
+    const UsbEndpoint& endpoint = endpoints_[pipe - 1U];
+    return endpoint.transferType() == UsbTransferType::Bulk && endpoint.isIn() == in ? &endpoint : nullptr;
 }
 
 Status PrinterLink::send(std::span<const std::uint8_t> bytes) {
-    const long length = static_cast<long>(bytes.size());
-    return link_->sendRomDataBytes(bytes.data(), &length);
+    const UsbEndpoint* endpoint = bulkEndpoint(outPipe_, false);
+    if (!isOpen() || endpoint == nullptr) {
+        return Status::TransferFailed;
+    }
+    std::size_t sent = 0;
+    const UsbResult result = device_->bulkWrite(endpoint->address, bytes, kTransferTimeout, sent);
+    // A write that the printer took only in part has lost data, whatever its status says.
+    return result == UsbResult::Ok && sent == bytes.size() ? Status::Success : Status::TransferFailed;
 }
 
 Status PrinterLink::receive(std::span<std::uint8_t> buffer, std::size_t& received) {
-    const long length = static_cast<long>(buffer.size());
-    const Status status = link_->receiveStatusData(buffer.data(), &length);
-    received = link_->tovReadSize();
-    return status;
+    received = 0;
+    const UsbEndpoint* endpoint = bulkEndpoint(inPipe_, true);
+    if (!isOpen() || endpoint == nullptr) {
+        return Status::TransferFailed;
+    }
+    const UsbResult result = device_->bulkRead(endpoint->address, buffer, kTransferTimeout, received);
+    return result == UsbResult::Ok ? Status::Success : Status::TransferFailed;
 }
 
 std::optional<std::string> PrinterLink::readDeviceIdText() {
-    return link_->deviceID();
+    if (!isOpen()) {
+        return std::nullopt;
+    }
+    std::uint8_t configuration = 0;
+    // An unconfigured device (value 0) has no configuration index to ask about.
+    if (device_->configurationValue(configuration) != UsbResult::Ok || configuration == 0) {
+        return std::nullopt;
+    }
+    const UsbControlSetup setup{.requestType = kClassInterfaceIn,
+                                .request = kGetDeviceId,
+                                .value = static_cast<std::uint16_t>(configuration - 1),
+                                .index =
+                                    static_cast<std::uint16_t>(interfaceNumber_ << 8U | alternateSetting_)};
+    std::array<std::uint8_t, kDeviceIdReplySize> reply{};
+    std::size_t transferred = 0;
+    if (device_->controlTransferIn(setup, reply, kDeviceIdTimeout, transferred) != UsbResult::Ok) {
+        return std::nullopt;
+    }
+    // The zero fill ends the text: neither the length field nor the count moved is trusted.
+    return deviceIdTextFromReply(reply);
 }
 
 Status PrinterLink::readDeviceId(DeviceId& device) {
-    return link_->getPrinterInformationWithDeviceModel(device);
-}
-
-std::uint8_t PrinterLink::inPipe() const {
-    return link_->tovInPipeRef();
-}
-
-std::uint8_t PrinterLink::outPipe() const {
-    return link_->tovOutPipeRef();
-}
-
-RomMode romModeOf(const DeviceId& device) {
-    return TOVSendReadUSB::checkRomModeWithDeviceModel(&device);
+    const std::optional<std::string> text = readDeviceIdText();
+    return text && device.refill(*text) ? Status::Success : Status::DeviceIdUnreadable;
 }
 
 } // namespace tov

@@ -1,13 +1,6 @@
 #include "link/RomMode.h"
 
-#include <cstdlib>
-
 namespace tov {
-
-unsigned long statusValueFromText(const std::string& status) {
-    constexpr int kHexadecimal = 16;
-    return std::strtoul(status.c_str(), nullptr, kHexadecimal);
-}
 
 RomMode romModeFromStatusValue(unsigned long status) {
     const unsigned long low = status & 0xFFUL;
@@ -33,6 +26,11 @@ RomMode romModeFromStatusValue(unsigned long status) {
     default:
         return RomMode::Unusable;
     }
+}
+
+RomMode romModeOf(const DeviceId& device) {
+    const std::optional<unsigned long> status = device.statusValue();
+    return status ? romModeFromStatusValue(*status) : RomMode::Unusable;
 }
 
 } // namespace tov

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "link/DeviceId.h"
+
 #include <cstdint>
-#include <string>
 
 namespace tov {
 
@@ -21,12 +22,11 @@ enum class RomMode : std::uint32_t {
     return static_cast<std::uint32_t>(mode);
 }
 
-// The status text as hexadecimal, read like strtoul with base 16: leading white space, an
-// optional 0x, the digits up to the first other character; no digits give 0.
-[[nodiscard]] unsigned long statusValueFromText(const std::string& status);
-
 // Flush mode (bit 0x80 of the low byte) is decided by the low byte alone, normal mode by the
 // whole value.
 [[nodiscard]] RomMode romModeFromStatusValue(unsigned long status);
+
+// The mode of the printer's last device ID; Unusable without a status.
+[[nodiscard]] RomMode romModeOf(const DeviceId& device);
 
 } // namespace tov

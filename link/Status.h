@@ -9,8 +9,7 @@ namespace tov {
 // (an unknown status shows the alert for "any other status").
 enum class [[nodiscard]] Status : std::uint32_t{
     Success = 0,
-    PipeUnreadable = 0x101,       // a pipe of the interface could not be read (inside an open only)
-    RegistryFailed = 0x200,       // the USB device registry or the device lookup failed while opening
+    RegistryFailed = 0x200,       // the USB devices could not be listed while opening
     RomDataUnfit = 0xB01,         // ROM data missing, unfit for the printer, or failing the file check
     UnsupportedSystem = 0x8001,   // operating system too old, or its version unknown
     SeveralPrinters = 0x9003,     // two or more matching printers attached

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace tov {
 
 // Outcome of an operation on a virtual printer, in terms that any transport can map:
-// the in-process platform turns it into a UsbReturn, a usbdevfs emulation into an errno.
+// the in-process backend turns it into a UsbResult, a usbdevfs emulation into an errno.
 enum class SimStatus : std::uint8_t {
     Ok,
     Stall,           // request not supported or endpoint halted (EPIPE)
@@ -32,6 +34,19 @@ struct SetupPacket {
     std::uint16_t wLength = 0;
 
     friend bool operator==(const SetupPacket&, const SetupPacket&) = default;
+};
+
+// The time-out a host gave a transfer; none when its transport does not tell it.
+using SimTimeout = std::optional<std::chrono::milliseconds>;
+
+enum class TransferKind : std::uint8_t { Control, BulkOut, BulkIn };
+
+// An alternate setting that a client selected for an interface (SET_INTERFACE).
+struct AlternateSettingSelection {
+    std::uint8_t interfaceNumber = 0;
+    std::uint8_t alternateSetting = 0;
+
+    friend bool operator==(const AlternateSettingSelection&, const AlternateSettingSelection&) = default;
 };
 
 // A client of a virtual printer: one open of the device by a host program. Claims and kernel

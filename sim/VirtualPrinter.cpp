@@ -152,17 +152,26 @@ std::vector<std::uint8_t> VirtualPrinter::deviceDescriptorBytes() const {
     return tov::deviceDescriptorBytes(description_.device);
 }
 
+std::vector<std::uint8_t> VirtualPrinter::configurationBytes() const {
+    return rawConfigurationDescriptor_ ? *rawConfigurationDescriptor_
+                                       : tov::configurationDescriptorBytes(description_.configuration);
+}
+
 std::vector<std::uint8_t> VirtualPrinter::configurationDescriptorBytes() const {
     const std::lock_guard lock(mutex_);
-    return tov::configurationDescriptorBytes(description_.configuration);
+    return configurationBytes();
+}
+
+void VirtualPrinter::setConfigurationDescriptorBytes(std::vector<std::uint8_t> bytes) {
+    const std::lock_guard lock(mutex_);
+    rawConfigurationDescriptor_ = std::move(bytes);
 }
 
 std::vector<std::uint8_t> VirtualPrinter::descriptorBytes() const {
     const std::lock_guard lock(mutex_);
     refreshPresence();
     std::vector<std::uint8_t> out = tov::deviceDescriptorBytes(description_.device);
-    const std::vector<std::uint8_t> configuration =
-        tov::configurationDescriptorBytes(description_.configuration);
+    const std::vector<std::uint8_t> configuration = configurationBytes();
     out.insert(out.end(), configuration.begin(), configuration.end());
     return out;
 }
@@ -261,6 +270,9 @@ SimStatus VirtualPrinter::releaseInterface(SimClientId client, std::uint8_t inte
 
 SimStatus VirtualPrinter::selectAlternateSetting(SimClientId client, std::uint8_t interfaceNumber,
                                                  std::uint8_t alternateSetting) {
+    if (knownClient(client)) {
+        alternateSettingSelections_.push_back({interfaceNumber, alternateSetting});
+    }
     const SimStatus claimed = claim(client, interfaceNumber);
     if (claimed != SimStatus::Ok) {
         return claimed;
@@ -335,7 +347,7 @@ SimStatus VirtualPrinter::attachKernelDriver(std::uint8_t interfaceNumber) {
 // --- Control transfers.
 
 SimTransferResult VirtualPrinter::controlTransfer(SimClientId client, const SetupPacket& setup,
-                                                  std::span<std::uint8_t> data) {
+                                                  std::span<std::uint8_t> data, SimTimeout timeout) {
     const std::lock_guard lock(mutex_);
     refreshPresence();
     if (!knownClient(client)) {
@@ -345,6 +357,7 @@ SimTransferResult VirtualPrinter::controlTransfer(SimClientId client, const Setu
         return {SimStatus::InvalidArgument, 0};
     }
     controlRequests_.push_back(setup);
+    timeoutsSeen_[TransferKind::Control].insert(timeout);
     switch (setup.bmRequestType & kTypeMask) {
     case kTypeStandard:
         return standardRequest(client, setup, data);
@@ -381,8 +394,7 @@ SimTransferResult VirtualPrinter::standardRequest(SimClientId client, const Setu
             return copyReply(tov::deviceDescriptorBytes(description_.device), data, setup.wLength);
         }
         if (high == 2 && low == 0) {
-            return copyReply(tov::configurationDescriptorBytes(description_.configuration), data,
-                             setup.wLength);
+            return copyReply(configurationBytes(), data, setup.wLength);
         }
         if (high == 3) {
             const std::vector<std::uint8_t> text = stringDescriptor(low);
@@ -504,10 +516,11 @@ std::optional<VirtualPrinter::EndpointLocation> VirtualPrinter::findEndpoint(std
 }
 
 SimStatus VirtualPrinter::prepareBulk(SimClientId client, std::uint8_t endpointAddress, bool in,
-                                      BulkFault& fault) {
+                                      SimTimeout timeout, BulkFault& fault) {
     if (!knownClient(client)) {
         return SimStatus::NoDevice;
     }
+    timeoutsSeen_[in ? TransferKind::BulkIn : TransferKind::BulkOut].insert(timeout);
     const std::optional<EndpointLocation> location =
         configured_ ? findEndpoint(endpointAddress) : std::nullopt;
     if (!location || location->endpoint->type != EndpointType::Bulk || location->endpoint->isIn() != in) {
@@ -527,13 +540,13 @@ SimStatus VirtualPrinter::prepareBulk(SimClientId client, std::uint8_t endpointA
 }
 
 SimTransferResult VirtualPrinter::bulkOut(SimClientId client, std::uint8_t endpointAddress,
-                                          std::span<const std::uint8_t> data) {
+                                          std::span<const std::uint8_t> data, SimTimeout timeout) {
     SimTransferResult result;
     double hold = 0.0;
     {
         const std::lock_guard lock(mutex_);
         refreshPresence();
-        const SimStatus ready = prepareBulk(client, endpointAddress, false, bulkOutFault_);
+        const SimStatus ready = prepareBulk(client, endpointAddress, false, timeout, bulkOutFault_);
         if (ready != SimStatus::Ok) {
             return {ready, 0};
         }
@@ -565,10 +578,10 @@ void VirtualPrinter::logBulkOut(std::span<const std::uint8_t> bytes) {
 }
 
 SimTransferResult VirtualPrinter::bulkIn(SimClientId client, std::uint8_t endpointAddress,
-                                         std::span<std::uint8_t> buffer) {
+                                         std::span<std::uint8_t> buffer, SimTimeout timeout) {
     const std::lock_guard lock(mutex_);
     refreshPresence();
-    const SimStatus ready = prepareBulk(client, endpointAddress, true, bulkInFault_);
+    const SimStatus ready = prepareBulk(client, endpointAddress, true, timeout, bulkInFault_);
     if (ready != SimStatus::Ok) {
         return {ready, 0};
     }
@@ -649,6 +662,17 @@ void VirtualPrinter::setBulkInFault(SimStatus status, unsigned afterTransfers) {
 std::vector<SetupPacket> VirtualPrinter::controlRequests() const {
     const std::lock_guard lock(mutex_);
     return controlRequests_;
+}
+
+std::set<SimTimeout> VirtualPrinter::timeoutsSeen(TransferKind kind) const {
+    const std::lock_guard lock(mutex_);
+    const auto seen = timeoutsSeen_.find(kind);
+    return seen == timeoutsSeen_.end() ? std::set<SimTimeout>{} : seen->second;
+}
+
+std::vector<AlternateSettingSelection> VirtualPrinter::alternateSettingSelections() const {
+    const std::lock_guard lock(mutex_);
+    return alternateSettingSelections_;
 }
 
 std::vector<std::vector<std::uint8_t>> VirtualPrinter::bulkOutTransfers() const {

@@ -42,6 +42,9 @@ public:
     [[nodiscard]] std::vector<std::uint8_t> deviceDescriptorBytes() const;
     [[nodiscard]] std::vector<std::uint8_t> configurationDescriptorBytes() const;
     [[nodiscard]] std::vector<std::uint8_t> descriptorBytes() const;
+    // Given as they stand instead of the description's configuration descriptor (a malformed
+    // one), wherever descriptor bytes are given; the description stays as it is.
+    void setConfigurationDescriptorBytes(std::vector<std::uint8_t> bytes);
     // bConfigurationValue of the active configuration; 0 when unconfigured.
     [[nodiscard]] std::uint8_t activeConfigurationValue() const;
     void setConfigured(bool configured);
@@ -81,13 +84,14 @@ public:
 
     // --- Transfers. data has wLength bytes: filled for IN requests, read for OUT ones. Bulk
     // transfers go to an endpoint of the current alternate setting of an interface; an unclaimed
-    // interface is claimed for the client, as the Linux kernel does.
+    // interface is claimed for the client, as the Linux kernel does. The time-out is the one the
+    // host gave the transfer, as far as its transport tells it: it is recorded, never waited out.
     [[nodiscard]] SimTransferResult controlTransfer(SimClientId client, const SetupPacket& setup,
-                                                    std::span<std::uint8_t> data);
+                                                    std::span<std::uint8_t> data, SimTimeout timeout = {});
     [[nodiscard]] SimTransferResult bulkOut(SimClientId client, std::uint8_t endpointAddress,
-                                            std::span<const std::uint8_t> data);
+                                            std::span<const std::uint8_t> data, SimTimeout timeout = {});
     [[nodiscard]] SimTransferResult bulkIn(SimClientId client, std::uint8_t endpointAddress,
-                                           std::span<std::uint8_t> buffer);
+                                           std::span<std::uint8_t> buffer, SimTimeout timeout = {});
 
     // --- Device ID. The reply to GET_DEVICE_ID is the 2-byte big-endian length (itself
     // included) and the text, cut to wLength; or the raw reply bytes when they are set.
@@ -118,6 +122,10 @@ public:
 
     // --- What the printer saw.
     [[nodiscard]] std::vector<SetupPacket> controlRequests() const;
+    // The time-outs given to the transfers of a kind that reached the printer, each once.
+    [[nodiscard]] std::set<SimTimeout> timeoutsSeen(TransferKind kind) const;
+    // Every selection of an alternate setting by a client, in order, taken or not.
+    [[nodiscard]] std::vector<AlternateSettingSelection> alternateSettingSelections() const;
     // Data of the bulk-out transfers that the printer took, in order: the first ones, as many
     // as fit whole in the log's limit, so that a large image never piles up in memory.
     [[nodiscard]] std::vector<std::vector<std::uint8_t>> bulkOutTransfers() const;
@@ -161,7 +169,8 @@ private:
                                                    std::uint8_t alternateSetting);
     [[nodiscard]] std::optional<EndpointLocation> findEndpoint(std::uint8_t address) const;
     [[nodiscard]] SimStatus prepareBulk(SimClientId client, std::uint8_t endpointAddress, bool in,
-                                        BulkFault& fault);
+                                        SimTimeout timeout, BulkFault& fault);
+    [[nodiscard]] std::vector<std::uint8_t> configurationBytes() const;
     [[nodiscard]] SimTransferResult standardRequest(SimClientId client, const SetupPacket& setup,
                                                     std::span<std::uint8_t> data);
     [[nodiscard]] SimTransferResult classRequest(const SetupPacket& setup, std::span<std::uint8_t> data);
@@ -195,7 +204,11 @@ private:
     BulkFault bulkOutFault_;
     BulkFault bulkInFault_;
 
+    std::optional<std::vector<std::uint8_t>> rawConfigurationDescriptor_;
+
     std::vector<SetupPacket> controlRequests_;
+    std::map<TransferKind, std::set<SimTimeout>> timeoutsSeen_;
+    std::vector<AlternateSettingSelection> alternateSettingSelections_;
     std::vector<std::vector<std::uint8_t>> bulkOutTransfers_;
     std::size_t bulkOutLogLimit_ = kDefaultBulkOutLogLimit;
     std::size_t bulkOutLogBytes_ = 0;

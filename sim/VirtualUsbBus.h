@@ -11,7 +11,7 @@
 namespace tov {
 
 // The virtual printers plugged into the machine, in the order they were attached (the order
-// in which a platform lists them). A printer that left the bus for a while (VirtualPrinter::
+// in which a backend lists them). A printer that left the bus for a while (VirtualPrinter::
 // leaveBus) keeps its place and is listed again once it is back.
 class VirtualUsbBus {
 public:

@@ -1,6 +1,7 @@
 #include "update/FlashWait.h"
 
 #include "link/Clock.h"
+#include "link/RomMode.h"
 #include "update/UpdateJob.h"
 
 #include <algorithm>

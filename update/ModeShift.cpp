@@ -1,6 +1,7 @@
 #include "update/ModeShift.h"
 
 #include "link/Clock.h"
+#include "link/RomMode.h"
 #include "rom/RomFormat.h"
 #include "update/ShiftCommands.h"
 #include "update/UpdateJob.h"

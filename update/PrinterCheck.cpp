@@ -1,6 +1,7 @@
 #include "update/PrinterCheck.h"
 
 #include "link/PrinterLink.h"
+#include "link/RomMode.h"
 #include "rom/RomFileCheck.h"
 #include "rom/RomFileList.h"
 #include "rom/RomFormat.h"
@@ -65,7 +66,8 @@ PrinterReading readPrinter(UsbBackend& usb, const Clock& clock, const RomFile* r
     return {Status::Success, std::move(printer)};
 }
 
-Status checkPrinter(UpdatePlan& plan, UsbBackend& usb, const Clock& clock, const std::filesystem::path& dataFolder) {
+Status checkPrinter(UpdatePlan& plan, UsbBackend& usb, const Clock& clock,
+                    const std::filesystem::path& dataFolder) {
     if (isMultiProductIDPrinter(dataFolder)) {
         // Set before the printer is looked at.
         plan.mode = UpdateMode::MultiProductId;

@@ -1,6 +1,7 @@
 #include "update/RomSending.h"
 
 #include "link/Clock.h"
+#include "link/RomMode.h"
 #include "rom/RomFormat.h"
 #include "rom/RomReader.h"
 #include "update/UpdateJob.h"
@@ -65,7 +66,8 @@ Status sendRegion(UpdateJob& job, RomReader& reader, const RomRegion& region, co
         const double now = clock.now();
         if (now - lastPoll >= kStatusPollSeconds) {
             // A flush-mode failure of kind 5 stops the transfer; kind 6 does not.
-            if (!isSuccess(job.link.readDeviceId(job.printer)) || romModeOf(job.printer) == RomMode::FlushFailed) {
+            if (!isSuccess(job.link.readDeviceId(job.printer)) ||
+                romModeOf(job.printer) == RomMode::FlushFailed) {
                 break;
             }
             lastPoll = now;
@@ -91,7 +93,8 @@ Status sendRegion(UpdateJob& job, RomReader& reader, const RomRegion& region, co
 
 } // namespace
 
-Status sendRomData(UpdateJob& job, const Clock& clock, std::stop_token stop, const ShowProgress& showProgress) {
+Status sendRomData(UpdateJob& job, const Clock& clock, std::stop_token stop,
+                   const ShowProgress& showProgress) {
     RomReader reader(job.rom->path().value_or(std::string()));
     RomRegion region;
     if (const Status checked = checkRomFile(job, reader, region); !isSuccess(checked)) {

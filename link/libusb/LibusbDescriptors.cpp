@@ -1,22 +1,10 @@
 #include "LibusbDescriptors.h"
 
-#include <algorithm>
 #include <span>
 
 namespace tov {
 
 namespace {
-
-bool fieldMatches(std::uint16_t wanted, std::uint8_t actual) {
-    return wanted == kUsbFindInterfaceDontCare || wanted == actual;
-}
-
-bool settingMatches(const libusb_interface_descriptor& setting, const UsbInterfaceRequest& request) {
-    return fieldMatches(request.interfaceClass, setting.bInterfaceClass) &&
-           fieldMatches(request.interfaceSubClass, setting.bInterfaceSubClass) &&
-           fieldMatches(request.interfaceProtocol, setting.bInterfaceProtocol) &&
-           fieldMatches(request.alternateSetting, setting.bAlternateSetting);
-}
 
 std::span<const libusb_interface> interfacesOf(const libusb_config_descriptor& config) {
     return {config.interface, config.bNumInterfaces};
@@ -29,44 +17,39 @@ std::span<const libusb_interface_descriptor> settingsOf(const libusb_interface& 
     return {interface.altsetting, static_cast<std::size_t>(interface.num_altsetting)};
 }
 
+std::span<const libusb_endpoint_descriptor> endpointsOf(const libusb_interface_descriptor& setting) {
+    if (setting.endpoint == nullptr) {
+        return {};
+    }
+    return {setting.endpoint, setting.bNumEndpoints};
+}
+
+UsbInterfaceSetting settingOf(const libusb_interface_descriptor& descriptor) {
+    UsbInterfaceSetting setting{.interfaceNumber = descriptor.bInterfaceNumber,
+                                .alternateSetting = descriptor.bAlternateSetting,
+                                .interfaceClass = descriptor.bInterfaceClass,
+                                .interfaceSubClass = descriptor.bInterfaceSubClass,
+                                .interfaceProtocol = descriptor.bInterfaceProtocol,
+                                .endpoints = {}};
+    for (const libusb_endpoint_descriptor& endpoint : endpointsOf(descriptor)) {
+        setting.endpoints.push_back({.address = endpoint.bEndpointAddress,
+                                     .attributes = endpoint.bmAttributes,
+                                     .maxPacketSize = endpoint.wMaxPacketSize,
+                                     .interval = endpoint.bInterval});
+    }
+    return setting;
+}
+
 } // namespace
 
-std::vector<std::uint8_t> matchingInterfaceNumbers(const libusb_config_descriptor& config,
-                                                   const UsbInterfaceRequest& request) {
-    std::vector<std::uint8_t> numbers;
+UsbConfiguration usbConfigurationOf(const libusb_config_descriptor& config) {
+    UsbConfiguration configuration{.value = config.bConfigurationValue, .settings = {}};
     for (const libusb_interface& interface : interfacesOf(config)) {
         for (const libusb_interface_descriptor& setting : settingsOf(interface)) {
-            if (settingMatches(setting, request)) {
-                numbers.push_back(setting.bInterfaceNumber);
-            }
+            configuration.settings.push_back(settingOf(setting));
         }
     }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-}
-
-const libusb_interface_descriptor* findAlternateSetting(const libusb_config_descriptor& config,
-                                                        std::uint8_t number, std::uint8_t alternateSetting) {
-    for (const libusb_interface& interface : interfacesOf(config)) {
-        for (const libusb_interface_descriptor& setting : settingsOf(interface)) {
-            if (setting.bInterfaceNumber == number && setting.bAlternateSetting == alternateSetting) {
-                return &setting;
-            }
-        }
-    }
-    return nullptr;
-}
-
-UsbPipeProperties pipePropertiesOf(const libusb_endpoint_descriptor& endpoint) {
-    UsbPipeProperties properties;
-    properties.direction =
-        (endpoint.bEndpointAddress & LIBUSB_ENDPOINT_DIR_MASK) != 0 ? UsbDirection::In : UsbDirection::Out;
-    properties.number = static_cast<std::uint8_t>(endpoint.bEndpointAddress & LIBUSB_ENDPOINT_ADDRESS_MASK);
-    properties.transferType = static_cast<UsbTransferType>(endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK);
-    properties.maxPacketSize = static_cast<std::uint16_t>(endpoint.wMaxPacketSize & 0x07FF);
-    properties.interval = endpoint.bInterval;
-    return properties;
+    return configuration;
 }
 
 } // namespace tov

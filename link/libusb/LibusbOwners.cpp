@@ -4,13 +4,13 @@
 
 namespace tov {
 
-int makeLibusbContext(LibusbContextPtr* context) {
+int makeLibusbContext(LibusbContextPtr& context) {
     libusb_context* raw = nullptr;
     const int result = libusb_init(&raw);
     if (result != LIBUSB_SUCCESS) {
         return result;
     }
-    *context = LibusbContextPtr(raw, libusb_exit);
+    context = LibusbContextPtr(raw, libusb_exit);
     return LIBUSB_SUCCESS;
 }
 
@@ -28,13 +28,13 @@ LibusbDeviceRef& LibusbDeviceRef::operator=(LibusbDeviceRef other) noexcept {
     return *this;
 }
 
-int LibusbDeviceRef::activeConfig(LibusbConfigPtr* config) const {
+int LibusbDeviceRef::activeConfig(LibusbConfigPtr& config) const {
     libusb_config_descriptor* raw = nullptr;
     const int result = libusb_get_active_config_descriptor(device_.get(), &raw);
     if (result != LIBUSB_SUCCESS) {
         return result;
     }
-    config->reset(raw);
+    config.reset(raw);
     return LIBUSB_SUCCESS;
 }
 

@@ -15,13 +15,18 @@ struct LibusbConfigDeleter {
 };
 using LibusbConfigPtr = std::unique_ptr<libusb_config_descriptor, LibusbConfigDeleter>;
 
+struct LibusbDeviceListDeleter {
+    void operator()(libusb_device** list) const { libusb_free_device_list(list, 1); }
+};
+using LibusbDeviceListPtr = std::unique_ptr<libusb_device*, LibusbDeviceListDeleter>;
+
 struct LibusbHandleDeleter {
     void operator()(libusb_device_handle* handle) const { libusb_close(handle); }
 };
 using LibusbHandlePtr = std::unique_ptr<libusb_device_handle, LibusbHandleDeleter>;
 
 // A new context, or the libusb error code.
-[[nodiscard]] int makeLibusbContext(LibusbContextPtr* context);
+[[nodiscard]] int makeLibusbContext(LibusbContextPtr& context);
 
 // One reference to a libusb device, together with its context. Copying takes another reference.
 class LibusbDeviceRef {
@@ -35,7 +40,7 @@ public:
 
     [[nodiscard]] libusb_device* get() const { return device_.get(); }
     // The device's active configuration descriptor, or the libusb error code.
-    [[nodiscard]] int activeConfig(LibusbConfigPtr* config) const;
+    [[nodiscard]] int activeConfig(LibusbConfigPtr& config) const;
 
 private:
     struct Unref {

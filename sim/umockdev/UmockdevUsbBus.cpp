@@ -63,6 +63,10 @@ public:
 
     [[nodiscard]] std::string testbedPath(const std::string& path) const { return root_ + path; }
 
+    void setTimeoutSource(std::function<SimTimeout()> source) {
+        handler_.setTimeoutSource(std::move(source));
+    }
+
     void sync() {
         const std::lock_guard lock(mutex_);
         const std::vector<std::shared_ptr<VirtualPrinter>> printers = bus_.printers();
@@ -249,6 +253,10 @@ std::optional<UsbDevicePlace> UmockdevUsbBus::placeOf(const std::shared_ptr<Virt
 
 std::string UmockdevUsbBus::testbedPath(const std::string& path) const {
     return impl_->testbedPath(path);
+}
+
+void UmockdevUsbBus::setTimeoutSource(std::function<SimTimeout()> source) {
+    impl_->setTimeoutSource(std::move(source));
 }
 
 } // namespace tov

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "UsbDevicePlace.h"
+#include "sim/SimTypes.h"
 #include "sim/VirtualUsbBus.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,10 @@ public:
     [[nodiscard]] std::optional<UsbDevicePlace> placeOf(const std::shared_ptr<VirtualPrinter>& printer) const;
     // Path of the testbed's copy of a /sys or /dev path.
     [[nodiscard]] std::string testbedPath(const std::string& path) const;
+
+    // Asked once for each URB as it is submitted: the time-out the program gave its transfer,
+    // which the printer records (a URB carries none).
+    void setTimeoutSource(std::function<SimTimeout()> source);
 
 private:
     class Impl;

@@ -104,6 +104,11 @@ public:
         }
     }
 
+    void setTimeoutSource(TimeoutSource source) {
+        const std::lock_guard lock(mutex_);
+        timeoutSource_ = std::move(source);
+    }
+
     void forgetEverything() {
         const std::lock_guard lock(mutex_);
         for (auto& [key, client] : clients_) {
@@ -322,6 +327,7 @@ private:
         }
         const std::span<std::uint8_t> bytes =
             buffer ? std::span<std::uint8_t>(buffer->data, length) : std::span<std::uint8_t>();
+        const SimTimeout timeout = timeoutSource_ ? timeoutSource_() : std::nullopt;
         SimTransferResult result;
         switch (urb->type) {
         case USBDEVFS_URB_TYPE_CONTROL:
@@ -329,12 +335,12 @@ private:
                 return failure(EINVAL);
             }
             result = client.printer->controlTransfer(client.id, setupPacketOf(bytes.data()),
-                                                     bytes.subspan(kSetupSize));
+                                                     bytes.subspan(kSetupSize), timeout);
             break;
         case USBDEVFS_URB_TYPE_BULK:
             result = (urb->endpoint & USB_DIR_IN) != 0
-                         ? client.printer->bulkIn(client.id, urb->endpoint, bytes)
-                         : client.printer->bulkOut(client.id, urb->endpoint, bytes);
+                         ? client.printer->bulkIn(client.id, urb->endpoint, bytes, timeout)
+                         : client.printer->bulkOut(client.id, urb->endpoint, bytes, timeout);
             break;
         default:
             return failure(EINVAL);
@@ -390,6 +396,7 @@ private:
     }
 
     std::mutex mutex_;
+    TimeoutSource timeoutSource_;
     std::map<std::string, std::shared_ptr<VirtualPrinter>> printers_; // by device node
     std::map<UMockdevIoctlClient*, Client> clients_;
 };
@@ -446,6 +453,10 @@ void UsbdevfsHandler::serve(const std::string& deviceNode, std::shared_ptr<Virtu
 
 void UsbdevfsHandler::stopServing(const std::string& deviceNode) {
     state_->stopServing(deviceNode);
+}
+
+void UsbdevfsHandler::setTimeoutSource(TimeoutSource source) {
+    state_->setTimeoutSource(std::move(source));
 }
 
 } // namespace tov

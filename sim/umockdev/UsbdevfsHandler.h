@@ -3,6 +3,7 @@
 #include "GlibOwners.h"
 #include "sim/VirtualPrinter.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <umockdev.h>
@@ -13,7 +14,8 @@ namespace tov {
 // printers, as the Linux kernel would: each open of a node is a client of the printer; claims,
 // alternate settings, the kernel driver's binding and URBs go to the printer. URBs complete at
 // once, except that a transfer the printer lets time out stays pending until it is discarded
-// (the program's own time-out then ends it, as with a real device).
+// (the program's own time-out then ends it, as with a real device). A URB carries no time-out;
+// the printer records the one that the time-out source tells for it.
 // umockdev calls it from its worker thread; serve and stopServing may be called from any thread.
 class UsbdevfsHandler {
 public:
@@ -29,6 +31,10 @@ public:
     void serve(const std::string& deviceNode, std::shared_ptr<VirtualPrinter> printer);
     // The node is gone: clients still open on it get ENODEV from now on.
     void stopServing(const std::string& deviceNode);
+
+    // Asked once for each URB as it is submitted: the time-out the program gave its transfer.
+    using TimeoutSource = std::function<SimTimeout()>;
+    void setTimeoutSource(TimeoutSource source);
 
     // Clients and printers, shared with the signal handlers, which may outlive this object.
     class State;

@@ -1,5 +1,7 @@
 #include "BuildConfig.h"
 #include "UmockdevFixture.h"
+#include "sim/VirtualUsbBackend.h"
+#include "tests/sim/support/PrinterBuilders.h"
 
 #include <string>
 #include <vector>
@@ -26,27 +28,19 @@ TEST_P(LibusbEnumerationTest, MatchesVendorAndProduct) {
         printers.push_back(attach(description));
     }
 
-    UsbRef registry = 0;
-    ASSERT_EQ(platform_.openRegistry(&registry), kUsbSuccess);
-    const std::vector<UsbRef> devices = devicesMatching(registry, kUsbVendorID, kProductID);
+    const std::vector<UsbDevice> devices = devicesMatching(usb_);
     EXPECT_EQ(devices.size(), GetParam().expectedMatches);
 
     // Each device found is one of ours: opening it makes exactly that printer gain a client.
-    for (const UsbRef device : devices) {
-        ASSERT_EQ(platform_.openDevice(device), kUsbSuccess);
+    std::vector<std::unique_ptr<UsbDeviceHandle>> handles;
+    for (const UsbDevice& device : devices) {
+        ASSERT_EQ(usb_.open(device, handles.emplace_back()), UsbResult::Ok);
     }
     for (std::size_t i = 0; i < printers.size(); ++i) {
         const bool matches =
             printers[i]->vendorID() == kUsbVendorID && printers[i]->productID() == kProductID;
         EXPECT_EQ(printers[i]->clientCount(), matches ? 1U : 0U) << "printer " << i;
     }
-
-    for (const UsbRef device : devices) {
-        platform_.closeDevice(device);
-        platform_.releaseObject(device);
-    }
-    platform_.closeRegistry(registry);
-    EXPECT_EQ(platform_.heldReferenceCount(), 0U);
 }
 
 const std::uint16_t kOtherVendorID = static_cast<std::uint16_t>(kUsbVendorID + 1);
@@ -64,16 +58,66 @@ INSTANTIATE_TEST_SUITE_P(
 // A printer that left the bus is no longer listed; back under another product ID it is found by that one.
 TEST_F(UmockdevFixture, ListingFollowsThePrinterOnAndOffTheBus) {
     const auto printer = attachStandard();
+    const std::vector<UsbDevice> before = devicesMatching(usb_);
+    ASSERT_EQ(before.size(), 1U);
+    EXPECT_EQ(before[0].busNumber, testbed_.placeOf(printer)->busNumber);
+    EXPECT_EQ(before[0].address, testbed_.placeOf(printer)->deviceNumber);
     printer->leaveBus();
     testbed_.sync();
-    EXPECT_EQ(firstDevice(kProductID), 0U);
+    EXPECT_TRUE(devicesMatching(usb_).empty());
+    std::unique_ptr<UsbDeviceHandle> handle;
+    EXPECT_EQ(usb_.open(before[0], handle), UsbResult::NoDevice) << "listed before it left";
 
     printer->returnToBus(kOtherProductID);
     testbed_.sync();
-    EXPECT_EQ(firstDevice(kProductID), 0U);
-    const UsbRef device = firstDevice(kOtherProductID);
-    ASSERT_NE(device, 0U);
-    EXPECT_EQ(platform_.openDevice(device), kUsbSuccess);
+    EXPECT_TRUE(devicesMatching(usb_).empty());
+    EXPECT_NE(openFirst(usb_, kOtherProductID), nullptr);
+}
+
+// What libusb reads from the printer's descriptor bytes is what the in-process backend shows from
+// the printer's description: both backends let the link see the same printer.
+TEST_F(UmockdevFixture, ListsTheConfigurationsThatTheInProcessBackendLists) {
+    AlternateSettingDescription vendorSetting = printerSetting(0, {interruptEndpoint(0x83)});
+    vendorSetting.interfaceClass = 0xFF;
+    std::vector<EndpointDescription> thirteen(13, interruptEndpoint(0x84));
+    thirteen[12] = bulkEndpoint(0x0D);
+    PrinterDescription unusual = printerWith(
+        kProductID, {printerInterface(0, {vendorSetting}),
+                     printerInterface(2, {printerSetting(1, thirteen), printerSetting(0, {})}, true)});
+    unusual.configuration.value = 3;
+    AlternateSettingDescription statesMore = printerSetting(0, {bulkEndpoint(0x01), bulkEndpoint(0x82)});
+    statesMore.statedEndpointCount = 200;
+    AlternateSettingDescription statesFewer = printerSetting(0, {bulkEndpoint(0x01), bulkEndpoint(0x82)});
+    statesFewer.statedEndpointCount = 1;
+    const struct {
+        const char* name;
+        PrinterDescription description;
+        bool configured;
+    } cases[] = {
+        {"standard", PrinterDescription::standard(kProductID), true},
+        {"settings out of order, configuration 3", unusual, true},
+        {"unconfigured", PrinterDescription::standard(kProductID), false},
+        {"states 200 endpoints, has 2", printerWith(kProductID, {printerInterface(0, {statesMore})}), true},
+        {"states 1 endpoint, has 2", printerWith(kProductID, {printerInterface(0, {statesFewer})}), true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        VirtualUsbBus alone(clock_);
+        const auto printer = attach(row.description);
+        printer->setConfigured(row.configured);
+        alone.attach(printer);
+        testbed_.sync();
+        const std::vector<UsbDevice> viaLibusb = devicesMatching(usb_);
+        VirtualUsbBackend inProcess(alone);
+        const std::vector<UsbDevice> viaBackend = devicesMatching(inProcess);
+        ASSERT_EQ(viaLibusb.size(), 1U);
+        ASSERT_EQ(viaBackend.size(), 1U);
+        EXPECT_EQ(viaLibusb[0].activeConfiguration.has_value(),
+                  viaBackend[0].activeConfiguration.has_value());
+        EXPECT_EQ(viaLibusb[0].activeConfiguration, viaBackend[0].activeConfiguration);
+        bus_.detach(printer);
+        testbed_.sync();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@ namespace tov::testing {
 namespace {
 
 constexpr std::uint8_t kConfigurationValue = 2;
+using Selections = std::vector<AlternateSettingSelection>;
 
 // A printer whose descriptors do not follow array order: configuration 2; a vendor interface 0;
 // the printer interface numbered 2, listing alternate setting 1 (three endpoints) before
@@ -40,120 +41,82 @@ protected:
     void SetUp() override {
         UmockdevFixture::SetUp();
         printer_ = attach(unusualPrinter());
-        device_ = firstDevice();
-        ASSERT_NE(device_, 0U);
-        ASSERT_EQ(platform_.openDevice(device_), kUsbSuccess);
-    }
-
-    std::vector<std::uint8_t> interfaceNumbers(const UsbInterfaceRequest& request) {
-        UsbRef iterator = 0;
-        EXPECT_EQ(platform_.createInterfaceIterator(device_, request, &iterator), kUsbSuccess);
-        std::vector<std::uint8_t> numbers;
-        for (UsbRef entry = platform_.iteratorNext(iterator); entry != 0;
-             entry = platform_.iteratorNext(iterator)) {
-            UsbRef interface = 0;
-            EXPECT_EQ(platform_.createInterfaceInterface(entry, &interface), kUsbSuccess);
-            std::uint8_t number = 0;
-            EXPECT_EQ(platform_.getInterfaceNumber(interface, &number), kUsbSuccess);
-            numbers.push_back(number);
-            platform_.releaseObject(interface);
-            platform_.releaseObject(entry);
-        }
-        platform_.releaseObject(iterator);
-        return numbers;
+        const std::vector<UsbDevice> devices = devicesMatching(usb_);
+        ASSERT_EQ(devices.size(), 1U);
+        device_ = devices[0];
+        ASSERT_EQ(usb_.open(device_, handle_), UsbResult::Ok);
     }
 
     std::shared_ptr<VirtualPrinter> printer_;
-    UsbRef device_ = 0;
+    UsbDevice device_;
+    std::unique_ptr<UsbDeviceHandle> handle_;
 };
 
-TEST_F(LibusbInterfaceTest, IteratorListsInterfaceNumbersMatchingTheRequest) {
+TEST_F(LibusbInterfaceTest, SettingsAndEndpointsComeFromTheDescriptorsByNumber) {
+    ASSERT_TRUE(device_.activeConfiguration.has_value());
+    const UsbConfiguration& configuration = *device_.activeConfiguration;
+    EXPECT_EQ(configuration.value, kConfigurationValue);
+    ASSERT_EQ(configuration.settings.size(), 3U);
+
+    const UsbInterfaceSetting* vendor = configuration.findSetting(0, 0);
+    ASSERT_NE(vendor, nullptr);
+    EXPECT_EQ(vendor->interfaceClass, 0xFF);
+    const UsbInterfaceSetting* empty = configuration.findSetting(2, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->endpoints.empty()) << "setting 0 has no endpoints, although it comes second";
+    EXPECT_EQ(empty->interfaceClass, 7);
+    EXPECT_EQ(empty->interfaceSubClass, 1);
+    EXPECT_EQ(empty->interfaceProtocol, 2);
+
+    const UsbInterfaceSetting* withPipes = configuration.findSetting(2, 1);
+    ASSERT_NE(withPipes, nullptr);
     const struct {
-        const char* name;
-        UsbInterfaceRequest request;
-        std::vector<std::uint8_t> expected;
-    } cases[] = {
-        {"printer, any setting", kPrinterRequest, {2}},
-        {"anything", {}, {0, 2}},
-        {"vendor class",
-         {0xFF, kUsbFindInterfaceDontCare, kUsbFindInterfaceDontCare, kUsbFindInterfaceDontCare},
-         {0}},
-        {"printer, setting 1", {7, 1, 2, 1}, {2}},
-        {"printer, setting 5", {7, 1, 2, 5}, {}},
-        {"unidirectional printer", {7, 1, 1, kUsbFindInterfaceDontCare}, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(interfaceNumbers(c.request), c.expected);
-    }
-}
-
-TEST_F(LibusbInterfaceTest, SettingsAndPipesComeFromTheDescriptorsByNumber) {
-    const UsbRef interface = firstInterface(device_, kPrinterRequest);
-    ASSERT_EQ(platform_.openInterface(interface), kUsbSuccess);
-    std::uint8_t value = 0xEE;
-    EXPECT_EQ(platform_.getInterfaceNumber(interface, &value), kUsbSuccess);
-    EXPECT_EQ(value, 2);
-    EXPECT_EQ(platform_.getConfigurationValue(interface, &value), kUsbSuccess);
-    EXPECT_EQ(value, kConfigurationValue);
-    EXPECT_EQ(platform_.getAlternateSetting(interface, &value), kUsbSuccess);
-    EXPECT_EQ(value, 0);
-    EXPECT_EQ(platform_.getNumEndpoints(interface, &value), kUsbSuccess);
-    EXPECT_EQ(value, 0) << "setting 0 has no endpoints, although it comes second";
-    UsbPipeProperties pipe;
-    EXPECT_EQ(platform_.getPipeProperties(interface, 1, &pipe), kUsbBadArgument);
-
-    ASSERT_EQ(platform_.setAlternateInterface(interface, 1), kUsbSuccess);
-    EXPECT_EQ(printer_->alternateSetting(2), 1) << "the printer was told";
-    EXPECT_EQ(platform_.getAlternateSetting(interface, &value), kUsbSuccess);
-    EXPECT_EQ(value, 1);
-    EXPECT_EQ(platform_.getNumEndpoints(interface, &value), kUsbSuccess);
-    EXPECT_EQ(value, 3);
-
-    const struct {
-        std::uint8_t pipeRef;
-        UsbDirection direction;
-        std::uint8_t number;
+        std::uint8_t address;
+        bool in;
         UsbTransferType type;
         std::uint16_t maxPacketSize;
         std::uint8_t interval;
-    } pipes[] = {{1, UsbDirection::In, 1, UsbTransferType::Interrupt, 16, 8},
-                 {2, UsbDirection::Out, 2, UsbTransferType::Bulk, 512, 0},
-                 {3, UsbDirection::In, 4, UsbTransferType::Bulk, 64, 0}};
-    for (const auto& expected : pipes) {
-        SCOPED_TRACE(static_cast<int>(expected.pipeRef));
-        ASSERT_EQ(platform_.getPipeProperties(interface, expected.pipeRef, &pipe), kUsbSuccess);
-        EXPECT_EQ(pipe.direction, expected.direction);
-        EXPECT_EQ(pipe.number, expected.number);
-        EXPECT_EQ(pipe.transferType, expected.type);
-        EXPECT_EQ(pipe.maxPacketSize, expected.maxPacketSize);
-        EXPECT_EQ(pipe.interval, expected.interval);
+    } endpoints[] = {{0x81, true, UsbTransferType::Interrupt, 16, 8},
+                     {0x02, false, UsbTransferType::Bulk, 512, 0},
+                     {0x84, true, UsbTransferType::Bulk, 64, 0}};
+    ASSERT_EQ(withPipes->endpoints.size(), std::size(endpoints));
+    for (std::size_t i = 0; i < std::size(endpoints); ++i) {
+        SCOPED_TRACE(i);
+        const UsbEndpoint& endpoint = withPipes->endpoints[i];
+        EXPECT_EQ(endpoint.address, endpoints[i].address);
+        EXPECT_EQ(endpoint.isIn(), endpoints[i].in);
+        EXPECT_EQ(endpoint.transferType(), endpoints[i].type);
+        EXPECT_EQ(endpoint.maxPacketSize, endpoints[i].maxPacketSize);
+        EXPECT_EQ(endpoint.interval, endpoints[i].interval);
     }
-    EXPECT_EQ(platform_.getPipeProperties(interface, 0, &pipe), kUsbBadArgument);
-    EXPECT_EQ(platform_.getPipeProperties(interface, 4, &pipe), kUsbBadArgument);
-
-    EXPECT_EQ(platform_.setAlternateInterface(interface, 7), kUsbBadArgument);
-    EXPECT_EQ(platform_.getAlternateSetting(interface, &value), kUsbSuccess);
-    EXPECT_EQ(value, 1) << "a refused setting changes nothing";
+    EXPECT_EQ(configuration.findSetting(2, 2), nullptr);
+    EXPECT_EQ(configuration.findSetting(1, 0), nullptr);
 }
 
-TEST_F(LibusbInterfaceTest, ClosingTheInterfaceKeepsTheDeviceHoldingIt) {
-    const UsbRef interface = firstInterface(device_, kPrinterRequest);
-    ASSERT_EQ(platform_.openInterface(interface), kUsbSuccess);
-    ASSERT_EQ(platform_.setAlternateInterface(interface, 1), kUsbSuccess);
-    platform_.closeInterface(interface);
+// A claim leaves the interface in the setting it is in (0 after every release): libusb is asked
+// for SET_INTERFACE only when a setting is selected.
+TEST_F(LibusbInterfaceTest, AClaimSelectsNoSettingAndASelectionReachesThePrinter) {
+    ASSERT_EQ(handle_->claimInterface(2), UsbResult::Ok);
     EXPECT_EQ(printer_->claimedInterfaces(), std::vector<std::uint8_t>{2});
+    EXPECT_TRUE(printer_->alternateSettingSelections().empty());
+    std::uint8_t value = 0;
+    ASSERT_EQ(handle_->configurationValue(value), UsbResult::Ok);
+    EXPECT_EQ(value, kConfigurationValue);
 
-    ASSERT_EQ(platform_.openInterface(interface), kUsbSuccess);
-    std::uint8_t setting = 0xEE;
-    EXPECT_EQ(platform_.getAlternateSetting(interface, &setting), kUsbSuccess);
-    EXPECT_EQ(setting, 0);
-    EXPECT_EQ(printer_->alternateSetting(2), 0) << "an open starts from setting 0 on the device too";
+    ASSERT_EQ(handle_->setAlternateSetting(2, 1), UsbResult::Ok);
+    EXPECT_EQ(printer_->alternateSetting(2), 1) << "the printer was told";
+    EXPECT_EQ(handle_->setAlternateSetting(2, 7), UsbResult::NotFound);
+    EXPECT_EQ(printer_->alternateSetting(2), 1) << "a refused setting changes nothing";
+    EXPECT_EQ(printer_->alternateSettingSelections(), (Selections{{2, 1}, {2, 7}}));
 
-    platform_.closeDevice(device_);
-    EXPECT_EQ(printer_->claimedInterfaces(), std::vector<std::uint8_t>{});
-    EXPECT_EQ(platform_.getAlternateSetting(interface, &setting), kUsbSuccess);
-    EXPECT_EQ(platform_.setAlternateInterface(interface, 1), kUsbError) << "the device is closed";
+    handle_.reset();
+    EXPECT_TRUE(printer_->claimedInterfaces().empty());
+    EXPECT_EQ(printer_->alternateSetting(2), 0) << "given back in setting 0";
+}
+
+TEST_F(LibusbInterfaceTest, AClaimOfAnInterfaceTheDeviceLacksIsNotFound) {
+    EXPECT_EQ(handle_->claimInterface(5), UsbResult::NotFound);
+    EXPECT_TRUE(printer_->claimedInterfaces().empty());
 }
 
 } // namespace

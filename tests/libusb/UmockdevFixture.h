@@ -1,9 +1,11 @@
 #pragma once
 
+#include "LibusbTimeoutProbe.h"
 #include "link/Clock.h"
-#include "link/libusb/LibusbPlatform.h"
+#include "link/libusb/LibusbBackend.h"
 #include "sim/VirtualUsbBus.h"
 #include "sim/umockdev/UmockdevUsbBus.h"
+#include "tests/sim/support/Printing.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -15,11 +17,14 @@ namespace tov::testing {
 inline constexpr std::uint16_t kProductID = 0x1001;
 inline constexpr std::uint16_t kOtherProductID = 0x10D6;
 
-// Printers on a virtual bus, shown to the real libusb through umockdev, and the libusb platform.
+// Printers on a virtual bus, shown to the real libusb through umockdev, and the libusb backend.
+// The printers record the time-outs that libusb was given.
 class UmockdevFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(UmockdevUsbBus::inMockEnvironment()) << "run under umockdev-wrapper";
+        (void)takeLibusbTimeout();
+        testbed_.setTimeoutSource(&takeLibusbTimeout);
     }
 
     std::shared_ptr<VirtualPrinter> attach(PrinterDescription description) {
@@ -31,22 +36,18 @@ protected:
         return attach(PrinterDescription::standard(productID));
     }
 
-    // The device references of the printers matching (vendor, product); the registry stays open.
-    std::vector<UsbRef> devicesMatching(UsbRef registry, std::int32_t vendorID, std::int32_t productID);
-    // A device reference for the first printer with the product ID (nullopt-like 0 when none).
-    UsbRef firstDevice(std::uint16_t productID = kProductID);
-    // The first interface of an open device that matches the request, not yet open (0 when none).
-    UsbRef firstInterface(UsbRef device, const UsbInterfaceRequest& request);
-    // Device opened (with seize) and its printer interface opened: the state the link works in.
-    UsbRef openPrinterInterface(std::uint16_t productID = kProductID);
+    // The devices that the backend lists with our vendor ID and the product ID.
+    std::vector<UsbDevice> devicesMatching(UsbBackend& backend, std::uint16_t productID = kProductID);
+    // The first of them, opened; null when there is none or it does not open.
+    std::unique_ptr<UsbDeviceHandle> openFirst(UsbBackend& backend, std::uint16_t productID = kProductID);
+    // The first printer, opened, taken from its kernel driver and its interface 0 claimed: the
+    // state in which the link moves bytes.
+    std::unique_ptr<UsbDeviceHandle> openPrinterInterface(std::uint16_t productID = kProductID);
 
     ScaledClock clock_{1000.0};
     VirtualUsbBus bus_{clock_};
     UmockdevUsbBus testbed_{bus_};
-    LibusbPlatform platform_; // after the testbed: its contexts see the testbed
+    LibusbBackend usb_;
 };
-
-// The bidirectional printer interface in any alternate setting.
-inline constexpr UsbInterfaceRequest kPrinterRequest{7, 1, 2, kUsbFindInterfaceDontCare};
 
 } // namespace tov::testing

@@ -2,7 +2,6 @@
 
 #include "link/DeviceId.h"
 #include "link/RomMode.h"
-#include "link/TOVSendReadUSB.h"
 #include "tests/sim/support/Printing.h"
 #include "text/Utf8.h"
 
@@ -54,11 +53,11 @@ TEST(DeviceIdTextFromReply, TakesTheTextFromOffsetTwoUpToZeroAtMost254Bytes) {
     }
 }
 
-TEST(PrinterInformationWithDeviceID, FindsTheKeyAnywhereUpToTheNextSemicolon) {
+TEST(DeviceIdValue, FindsTheKeyAnywhereUpToTheNextSemicolon) {
     struct Case {
         const char* name;
-        std::optional<std::string> text;
-        std::optional<std::string> key;
+        std::string text;
+        std::string key;
         std::optional<std::string> value;
     };
     const Case cases[] = {
@@ -70,16 +69,15 @@ TEST(PrinterInformationWithDeviceID, FindsTheKeyAnywhereUpToTheNextSemicolon) {
         {"key missing", "MDL:IJ-100;", "VER:", std::nullopt},
         {"case matters", "mdl:IJ-100;", "MDL:", std::nullopt},
         {"the key needs its colon", "MDL IJ-100;", "MDL:", std::nullopt},
-        {"absent text", std::nullopt, "MDL:", std::nullopt},
-        {"absent key", "MDL:IJ-100;", std::nullopt, std::nullopt},
+        {"empty text", "", "MDL:", std::nullopt},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(TOVSendReadUSB::printerInformationWithDeviceID(row.text, row.key), row.value);
+        EXPECT_EQ(deviceIdValue(row.text, row.key), row.value);
     }
 }
 
-TEST(CheckRomMode, FromTheStatusText) {
+TEST(RomModeOf, FromTheStatusText) {
     struct Case {
         std::optional<std::string> sta;
         RomMode mode;
@@ -114,21 +112,33 @@ TEST(CheckRomMode, FromTheStatusText) {
         SCOPED_TRACE(row.sta.value_or("(none)"));
         DeviceId model;
         model.setStatusText(row.sta);
-        EXPECT_EQ(TOVSendReadUSB::checkRomModeWithDeviceModel(&model), row.mode);
+        EXPECT_EQ(romModeOf(model), row.mode);
     }
-    EXPECT_EQ(TOVSendReadUSB::checkRomModeWithDeviceModel(nullptr), RomMode::Unusable);
 }
 
-TEST(GetSTA, FailsWithoutAPlaceOrAStatusAndLeavesTheValue) {
+TEST(DeviceId, StatusValueNeedsAStatusText) {
     DeviceId model;
-    unsigned long sta = 0xABC;
-    EXPECT_EQ(TOVSendReadUSB::getSTA(&sta, &model), -1);
-    EXPECT_EQ(sta, 0xABCUL);
-    EXPECT_EQ(TOVSendReadUSB::getSTA(&sta, nullptr), -1);
+    EXPECT_EQ(model.statusValue(), std::nullopt);
     model.setStatusText("8C");
-    EXPECT_EQ(TOVSendReadUSB::getSTA(nullptr, &model), -1);
-    EXPECT_EQ(TOVSendReadUSB::getSTA(&sta, &model), 0);
-    EXPECT_EQ(sta, 0x8CUL);
+    EXPECT_EQ(model.statusValue(), 0x8CUL);
+    model.setStatusText("");
+    EXPECT_EQ(model.statusValue(), 0UL);
+}
+
+TEST(DeviceId, RefillTakesTheFieldsOrNothing) {
+    DeviceId model;
+    model.setCommandSet("ZAVI");
+    ASSERT_TRUE(model.refill("MDL:M;VER:1.02B;STA:80;DES:D;"));
+    EXPECT_EQ(model.text(), "MDL:M;VER:1.02B;STA:80;DES:D;");
+    EXPECT_EQ(model.model(), "M");
+    EXPECT_EQ(model.version(), "1.02B");
+    EXPECT_EQ(model.statusText(), "80");
+    EXPECT_EQ(model.description(), "D");
+    EXPECT_EQ(model.commandSet(), std::nullopt) << "a missing CMD clears the command sets";
+
+    EXPECT_FALSE(model.refill("MDL:X;VER:2;STA:10;"));
+    EXPECT_EQ(model.model(), "M") << "a text without DES changes nothing";
+    EXPECT_EQ(model.text(), "MDL:M;VER:1.02B;STA:80;DES:D;");
 }
 
 TEST(DeviceId, IsZAVIPrinterNeedsTheExactName) {

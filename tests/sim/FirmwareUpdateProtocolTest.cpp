@@ -137,7 +137,7 @@ TEST(FirmwareUpdateProtocol, LeavesAtOnceAndComesBackInFlushModeUnderTheSetProdu
         EXPECT_EQ(bench.printer->productID(), row.expectedProductID);
         EXPECT_EQ(bench.printer->appearance(), 2U);
         if (row.expectedProductID != kProductID) {
-            EXPECT_EQ(bench.link.findUSBDeviceWithProductID(kProductID), Status::PrinterNotFound);
+            EXPECT_EQ(bench.link.findPrinter(kProductID), Status::PrinterNotFound);
         }
         const FirmwareUpdateRecord record = bench.protocol->record();
         ASSERT_EQ(statesOf(record),
@@ -214,11 +214,11 @@ TEST_F(RomFile, AWholeUpdateThroughTheLink) {
     UpdateBench bench(settings);
     ASSERT_EQ(bench.sendMessages({hostSettingsBlock(), hostUpdateModeBlock()}), Status::Success);
     ASSERT_TRUE(bench.awaitFlushMode(0x10D6));
-    ASSERT_EQ(bench.link.openUSBPortWithProductID(0x10D6), Status::Success);
+    ASSERT_EQ(bench.link.open(0x10D6), Status::Success);
     EXPECT_EQ(bench.sendRomData(region), kDataSize);
     bench.usb.clock.sleepFor(40.0);
     EXPECT_EQ(bench.readMode(), RomMode::WritingFinished);
-    ASSERT_EQ(bench.link.closeUSBPort(), Status::Success);
+    bench.link.close();
 
     const FirmwareUpdateRecord record = bench.protocol->record();
     EXPECT_EQ(record.commandNames(), (std::vector<std::string>{"block1", "block2"}));
@@ -251,7 +251,7 @@ TEST_F(RomFile, WritesOnceAllExpectedBytesAreInAndReportsTheOutcome) {
         settings.writeSeconds = 20.0;
         settings.writeOutcome = row.outcome;
         UpdateBench bench(settings);
-        ASSERT_EQ(bench.link.openUSBPortWithProductID(kProductID), Status::Success);
+        ASSERT_EQ(bench.link.open(kProductID), Status::Success);
         ASSERT_EQ(bench.readMode(), RomMode::Flush);
         const std::span<const std::uint8_t> all(region);
         ASSERT_EQ(bench.sendRomData(all.first(kDataSize - 1)), kDataSize - 1);
@@ -262,7 +262,7 @@ TEST_F(RomFile, WritesOnceAllExpectedBytesAreInAndReportsTheOutcome) {
         EXPECT_EQ(bench.readMode(), row.mode);
         EXPECT_EQ(bench.protocol->record().state(), row.state);
         EXPECT_EQ(bench.protocol->record().romDigest, regionDigest);
-        ASSERT_EQ(bench.link.closeUSBPort(), Status::Success);
+        bench.link.close();
     }
 }
 
@@ -271,7 +271,7 @@ TEST(FirmwareUpdateProtocol, WithoutAnExpectedSizeItTakesDataForEver) {
     settings.startInFlushMode = true;
     settings.writeSeconds = 1000.0;
     UpdateBench bench(settings);
-    ASSERT_EQ(bench.link.openUSBPortWithProductID(kProductID), Status::Success);
+    ASSERT_EQ(bench.link.open(kProductID), Status::Success);
     const std::vector<std::uint8_t> data(5 * UpdateBench::kBlockSize, 0x5A);
     EXPECT_EQ(bench.sendRomData(data), data.size());
     bench.usb.clock.sleepFor(10.0);
@@ -281,7 +281,7 @@ TEST(FirmwareUpdateProtocol, WithoutAnExpectedSizeItTakesDataForEver) {
     bench.protocol->setExpectedRomBytes(data.size());
     EXPECT_EQ(bench.readMode(), RomMode::Flush); // writing shows "80" too
     EXPECT_EQ(bench.protocol->record().state(), PrinterState::Writing);
-    ASSERT_EQ(bench.link.closeUSBPort(), Status::Success);
+    bench.link.close();
 }
 
 TEST(FirmwareUpdateProtocol, APacedPipeHoldsEachTransferOnThePrintersClock) {
@@ -291,7 +291,7 @@ TEST(FirmwareUpdateProtocol, APacedPipeHoldsEachTransferOnThePrintersClock) {
         settings.startInFlushMode = true;
         settings.bytesPerSecond = bytesPerSecond;
         UpdateBench bench(settings);
-        ASSERT_EQ(bench.link.openUSBPortWithProductID(kProductID), Status::Success);
+        ASSERT_EQ(bench.link.open(kProductID), Status::Success);
         const int sleepsBefore = bench.usb.clock.sleeps();
         const double sleptBefore = bench.usb.clock.sleptSeconds();
         const std::vector<std::uint8_t> data(10 * UpdateBench::kBlockSize, 1);
@@ -299,7 +299,7 @@ TEST(FirmwareUpdateProtocol, APacedPipeHoldsEachTransferOnThePrintersClock) {
         const bool paced = bytesPerSecond > 0.0;
         EXPECT_EQ(bench.usb.clock.sleeps() - sleepsBefore, paced ? 10 : 0);
         EXPECT_DOUBLE_EQ(bench.usb.clock.sleptSeconds() - sleptBefore, paced ? 5.0 : 0.0);
-        ASSERT_EQ(bench.link.closeUSBPort(), Status::Success);
+        bench.link.close();
     }
 }
 

@@ -31,9 +31,9 @@ std::string digestOf(std::span<const std::uint8_t> bytes) {
 // open for the whole case.
 struct FlushBench : UpdateBench {
     explicit FlushBench(ProtocolFault fault) : UpdateBench(settingsWith(std::move(fault))) {
-        EXPECT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success);
+        EXPECT_EQ(link.open(kProductID), Status::Success);
     }
-    ~FlushBench() { (void)link.closeUSBPort(); }
+    ~FlushBench() { link.close(); }
     FlushBench(const FlushBench&) = delete;
     FlushBench& operator=(const FlushBench&) = delete;
 
@@ -222,7 +222,7 @@ TEST(ProtocolFaults, UnpluggedInNormalModeAtATime) {
     settings.faults = {UnplugFault{FaultTrigger::after(PrinterState::Normal, 20.0)}};
     UpdateBench bench(settings);
     bench.usb.clock.sleepFor(20.0);
-    EXPECT_EQ(bench.link.findUSBDeviceWithProductID(kProductID), Status::PrinterNotFound);
+    EXPECT_EQ(bench.link.findPrinter(kProductID), Status::PrinterNotFound);
     EXPECT_EQ(bench.protocol->record().state(), PrinterState::Unplugged);
 }
 

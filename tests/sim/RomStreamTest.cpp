@@ -17,7 +17,7 @@ TEST(RomStream, A64MiBImageLeavesOnlyBoundedBookkeeping) {
     settings.expectedRomBytes = kSize;
     settings.writeSeconds = 1e6;
     UpdateBench bench(settings);
-    ASSERT_EQ(bench.link.openUSBPortWithProductID(UpdateBench::kProductID), Status::Success);
+    ASSERT_EQ(bench.link.open(UpdateBench::kProductID), Status::Success);
 
     Sha256Hasher sent;
     std::vector<std::uint8_t> block(UpdateBench::kBlockSize);
@@ -34,10 +34,9 @@ TEST(RomStream, A64MiBImageLeavesOnlyBoundedBookkeeping) {
             block[k] = static_cast<std::uint8_t>(i >> (8U * k));
         }
         sent.update(block);
-        const long length = static_cast<long>(block.size());
-        ASSERT_EQ(bench.link.sendRomDataBytes(block.data(), &length), Status::Success) << "block " << i;
+        ASSERT_EQ(bench.link.send(block), Status::Success) << "block " << i;
     }
-    ASSERT_EQ(bench.link.closeUSBPort(), Status::Success);
+    bench.link.close();
 
     const FirmwareUpdateRecord record = bench.protocol->record();
     EXPECT_EQ(record.romBytes, kSize);
@@ -56,13 +55,12 @@ TEST(RomStream, A64MiBImageLeavesOnlyBoundedBookkeeping) {
 
 TEST(RomStream, JunkInNormalModeMakesOneEntry) {
     UpdateBench bench(FirmwareUpdateSettings{});
-    ASSERT_EQ(bench.link.openUSBPortWithProductID(UpdateBench::kProductID), Status::Success);
+    ASSERT_EQ(bench.link.open(UpdateBench::kProductID), Status::Success);
     const std::vector<std::uint8_t> junk(UpdateBench::kBlockSize, 0xEE);
     for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(bench.link.sendZUPCommandWithBuffer(junk.data(), static_cast<long>(junk.size())),
-                  Status::Success);
+        ASSERT_EQ(bench.link.send(junk), Status::Success);
     }
-    ASSERT_EQ(bench.link.closeUSBPort(), Status::Success);
+    bench.link.close();
     const FirmwareUpdateRecord record = bench.protocol->record();
     ASSERT_EQ(record.received.size(), 1U);
     EXPECT_EQ(record.received[0].transfers, 1000U);

@@ -203,12 +203,12 @@ TEST(ScenarioLoader, PrintersAnswerTheLinkAsTheFileSays) {
         const ScenarioPlan plan = planOf(R"({"printers": )" + row.printers + "}");
         UpdateBench bench;
         const std::vector<ScenarioPrinter> printers = attachScenarioPrinters(plan, bench.usb.bus);
-        EXPECT_EQ(bench.link.findUSBDeviceWithProductID(0x1101), row.find);
-        ASSERT_EQ(bench.link.openUSBPortWithProductID(0x1101), row.open);
+        EXPECT_EQ(bench.link.findPrinter(0x1101), row.find);
+        ASSERT_EQ(bench.link.open(0x1101), row.open);
         if (isSuccess(row.open)) {
             EXPECT_EQ(bench.readMode(), row.mode);
         }
-        EXPECT_EQ(bench.link.closeUSBPort(), Status::Success);
+        bench.link.close();
         bench.usb.expectNothingHeld();
     }
 }
@@ -223,14 +223,14 @@ struct PlayedUpdate {
 PlayedUpdate playUpdate(UpdateBench& bench, const PrinterPlan& printer, const MadeRomFile& file) {
     PlayedUpdate played;
     const std::uint16_t productID = printer.description.device.productID;
-    if (bench.link.openUSBPortWithProductID(productID) != Status::Success) {
+    if (bench.link.open(productID) != Status::Success) {
         return played;
     }
     DeviceId model;
-    EXPECT_EQ(bench.link.getPrinterInformationWithDeviceModel(model), Status::Success);
-    EXPECT_EQ(bench.link.closeUSBPort(), Status::Success);
+    EXPECT_EQ(bench.link.readDeviceId(model), Status::Success);
+    bench.link.close();
     std::uint16_t transferProductID = productID;
-    if (TOVSendReadUSB::checkRomModeWithDeviceModel(&model) == RomMode::NormalReady) {
+    if (romModeOf(model) == RomMode::NormalReady) {
         using Messages = std::vector<std::vector<std::uint8_t>>;
         const Messages command = model.takesXmlCommand()
                                      ? Messages{hostXmlCommand()}
@@ -245,11 +245,11 @@ PlayedUpdate playUpdate(UpdateBench& bench, const PrinterPlan& printer, const Ma
     const std::optional<std::vector<std::uint8_t>> region =
         editor.readAt(editor.romInformationSize(), static_cast<long>(editor.romDataSize()));
     EXPECT_TRUE(region.has_value());
-    EXPECT_EQ(bench.link.openUSBPortWithProductID(transferProductID), Status::Success);
+    EXPECT_EQ(bench.link.open(transferProductID), Status::Success);
     played.romBytesSent = bench.sendRomData(region.value_or(std::vector<std::uint8_t>{}));
     bench.usb.clock.sleepFor(printer.update.writeSeconds);
     played.finalMode = bench.readMode();
-    (void)bench.link.closeUSBPort();
+    bench.link.close();
     return played;
 }
 

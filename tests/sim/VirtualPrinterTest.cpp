@@ -11,6 +11,8 @@
 namespace tov {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr std::uint16_t kProductID = 0x10A0;
 
 std::vector<std::uint8_t> concat(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
@@ -66,6 +68,23 @@ TEST(DescriptorBytes, CountsInterfacesOnceAndStatesWhatTheDescriptionStates) {
                                                   9, 4, 1,    0, 1,    0xFF, 1, 2,    0,  //
                                                   7, 5, 0x83, 3, 64,   0x00, 10};
     EXPECT_EQ(printer.configurationDescriptorBytes(), configuration);
+}
+
+TEST(DescriptorBytes, ARawConfigurationDescriptorIsGivenAsItStands) {
+    const ScaledClock clock(1000.0);
+    VirtualPrinter printer(PrinterDescription::standard(kProductID), clock);
+    const std::vector<std::uint8_t> raw{0x09, 0x02, 0x14, 0x00, 0x01, 0x01, 0x00, 0xc0, 0x32, 0x09,
+                                        0x04, 0x00, 0x00, 0x02, 0x07, 0x01, 0x02, 0x00, 0x03, 0x24};
+    printer.setConfigurationDescriptorBytes(raw);
+    EXPECT_EQ(printer.configurationDescriptorBytes(), raw);
+    EXPECT_EQ(printer.descriptorBytes(), concat(printer.deviceDescriptorBytes(), raw));
+    SimClientId client = 0;
+    ASSERT_EQ(printer.connect(client), SimStatus::Ok);
+    std::vector<std::uint8_t> reply(255);
+    const SimTransferResult read = printer.controlTransfer(client, {0x80, 6, 0x0200, 0, 255}, reply);
+    EXPECT_EQ(read.status, SimStatus::Ok);
+    EXPECT_EQ(std::vector<std::uint8_t>(reply.begin(), reply.begin() + read.length), raw);
+    EXPECT_EQ(printer.description().configuration.interfaces.size(), 1U) << "the description stays";
 }
 
 class ConnectedPrinter : public ::testing::Test {
@@ -132,6 +151,35 @@ TEST_F(ConnectedPrinter, AnswersControlRequests) {
         EXPECT_TRUE(std::equal(row.reply.begin(), row.reply.end(), data.begin()));
         EXPECT_EQ(printer.controlRequests().back(), row.setup);
     }
+}
+
+TEST_F(ConnectedPrinter, RecordsTheTimeoutOfEveryTransferByKind) {
+    const std::array<std::uint8_t, 1> byte{9};
+    std::array<std::uint8_t, 8> room{};
+    std::vector<std::uint8_t> reply(256);
+    EXPECT_EQ(printer.bulkOut(client, 0x01, byte, 60000ms).status, SimStatus::Ok);
+    EXPECT_EQ(printer.bulkOut(client, 0x01, byte, 60000ms).status, SimStatus::Ok);
+    EXPECT_EQ(printer.bulkOut(client, 0x82, byte, 5ms).status, SimStatus::InvalidArgument);
+    EXPECT_EQ(printer.bulkIn(client, 0x82, room).status, SimStatus::Timeout);
+    EXPECT_EQ(printer.controlTransfer(client, {0xA1, 0, 0, 0, 256}, reply, 10000ms).status, SimStatus::Ok);
+    EXPECT_EQ(printer.bulkOut(client + 100, 0x01, byte, 1ms).status, SimStatus::NoDevice);
+
+    EXPECT_EQ(printer.timeoutsSeen(TransferKind::BulkOut), (std::set<SimTimeout>{5ms, 60000ms}));
+    EXPECT_EQ(printer.timeoutsSeen(TransferKind::BulkIn), std::set<SimTimeout>{std::nullopt})
+        << "a transport that does not tell";
+    EXPECT_EQ(printer.timeoutsSeen(TransferKind::Control), std::set<SimTimeout>{10000ms});
+}
+
+TEST_F(ConnectedPrinter, RecordsEverySettingSelectionTakenOrNot) {
+    std::vector<std::uint8_t> data;
+    EXPECT_EQ(printer.claimInterface(client, 0), SimStatus::Ok);
+    EXPECT_TRUE(printer.alternateSettingSelections().empty());
+    EXPECT_EQ(printer.setAlternateSetting(client, 0, 0), SimStatus::Ok);
+    EXPECT_EQ(control({0x01, 11, 0, 0, 0}, data).status, SimStatus::Ok); // SET_INTERFACE
+    EXPECT_EQ(printer.setAlternateSetting(client, 0, 3), SimStatus::InvalidArgument);
+    EXPECT_EQ(printer.setAlternateSetting(client + 100, 0, 0), SimStatus::NoDevice);
+    EXPECT_EQ(printer.alternateSettingSelections(),
+              (std::vector<AlternateSettingSelection>{{0, 0}, {0, 0}, {0, 3}}));
 }
 
 TEST_F(ConnectedPrinter, RawDeviceIdRepliesAndFaults) {

@@ -59,7 +59,8 @@ TEST_P(CommandFormTest, SwitchesThePrinterWithItsOwnCommandAndTellsHow) {
     }
     const std::vector<Bytes> transfers = printer->bulkOutTransfers();
     ASSERT_GE(transfers.size(), row.commands.size());
-    EXPECT_EQ(std::vector<Bytes>(transfers.begin(), transfers.begin() + std::ssize(row.commands)), row.commands);
+    EXPECT_EQ(std::vector<Bytes>(transfers.begin(), transfers.begin() + std::ssize(row.commands)),
+              row.commands);
     const std::uint64_t commandBytes =
         std::accumulate(row.commands.begin(), row.commands.end(), std::uint64_t{0},
                         [](std::uint64_t sum, const Bytes& command) { return sum + command.size(); });
@@ -73,9 +74,9 @@ TEST_P(CommandFormTest, SwitchesThePrinterWithItsOwnCommandAndTellsHow) {
     EXPECT_EQ(seen->outcome->sentXmlCommand, row.sentXmlCommand);
     EXPECT_EQ(seen->outcome->romModeAtShift, row.romModeAtShift);
 
-    EXPECT_EQ(seen->stateSequence(), (std::vector<ProgressState>{ProgressState::Preparation,
-                                                                 ProgressState::RomSending, ProgressState::RomWriting,
-                                                                 ProgressState::RomSuccess}));
+    EXPECT_EQ(seen->stateSequence(),
+              (std::vector<ProgressState>{ProgressState::Preparation, ProgressState::RomSending,
+                                          ProgressState::RomWriting, ProgressState::RomSuccess}));
     EXPECT_EQ(update->state(), ProgressState::RomSuccess);
     const std::optional<double> sending = seen->timeOf(ProgressState::RomSending);
     ASSERT_TRUE(sending);
@@ -85,17 +86,18 @@ TEST_P(CommandFormTest, SwitchesThePrinterWithItsOwnCommandAndTellsHow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shift, CommandFormTest,
-    ::testing::Values(CommandFormRow{"CommandLanguageBlocks",
-                                   false,
-                                   false,
-                                   {hostSettingsBlock(), hostUpdateModeBlock()},
-                                   {"block1", "block2"},
-                                   false,
-                                   RomMode::NormalReady,
-                                   10.0},
-                    CommandFormRow{"XmlCommand", true, false, {hostXmlCommand()}, {"xml"}, true, RomMode::NormalReady,
-                                   10.0},
-                    CommandFormRow{"AlreadyInFlushMode", true, true, {}, {}, false, RomMode::Flush, 0.0}),
+    ::testing::Values(
+        CommandFormRow{"CommandLanguageBlocks",
+                       false,
+                       false,
+                       {hostSettingsBlock(), hostUpdateModeBlock()},
+                       {"block1", "block2"},
+                       false,
+                       RomMode::NormalReady,
+                       10.0},
+        CommandFormRow{
+            "XmlCommand", true, false, {hostXmlCommand()}, {"xml"}, true, RomMode::NormalReady, 10.0},
+        CommandFormRow{"AlreadyInFlushMode", true, true, {}, {}, false, RomMode::Flush, 0.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 class ModeShiftTest : public UpdateFixture {};
@@ -106,8 +108,8 @@ TEST_F(ModeShiftTest, AMultiProductIdPrinterIsFoundUnderEitherIdAndReopenedUnder
         std::uint16_t printerProductId;
     } rows[] = {{0x10E0, 0x10E0}, {0x10D6, 0x10E0}, {0x10E0, 0x10D6}, {0x10D6, 0x10D6}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::Message() << std::hex << "ROM data for 0x" << row.romProductId << ", printer at 0x"
-                                        << row.printerProductId);
+        SCOPED_TRACE(::testing::Message() << std::hex << "ROM data for 0x" << row.romProductId
+                                          << ", printer at 0x" << row.printerProductId);
         writeRom("fw.dat", row.romProductId);
         FirmwareUpdateSettings settings = updateSettings();
         settings.returnProductID = kFirstMultiProductId;
@@ -179,7 +181,8 @@ TEST_F(ModeShiftTest, GivesUpAfterThirtySixLooksFiveSecondsApartWhenThePrinterNe
 
     EXPECT_EQ(endStatus(), Status::PrinterStateRefused);
     EXPECT_EQ(update->state(), ProgressState::Default);
-    EXPECT_EQ(seen->stateSequence(), (std::vector<ProgressState>{ProgressState::Preparation, ProgressState::Default}));
+    EXPECT_EQ(seen->stateSequence(),
+              (std::vector<ProgressState>{ProgressState::Preparation, ProgressState::Default}));
     const FirmwareUpdateRecord record = protocol->record();
     ASSERT_EQ(record.commandNames(), (std::vector<std::string>{"block1", "block2"}));
     const double shifted = record.received.back().seconds;
@@ -213,7 +216,8 @@ TEST_F(ModeShiftTest, APrinterBackInFlushModeIsSeenAtTheNextLookAndTheTransferBe
         const double shifted = record.received.back().seconds;
         // Looks while it is away find nothing to read; the first read after the command is the
         // look that finds it back.
-        const std::vector<DeviceIdRead> reads = readsAfter(protocol->deviceIdReads(), shifted, shifted + row.seenAfter);
+        const std::vector<DeviceIdRead> reads =
+            readsAfter(protocol->deviceIdReads(), shifted, shifted + row.seenAfter);
         expectTimes(timesOf(reads), {shifted + row.seenAfter});
         const std::optional<double> sending = seen->timeOf(ProgressState::RomSending);
         ASSERT_TRUE(sending);
@@ -252,7 +256,8 @@ public:
 
 std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
     const auto busyLooks = [](const ShiftFailureTest& t) {
-        return std::ranges::count(t.protocol->deviceIdReads(), std::string(kBusyStatus), &DeviceIdRead::status);
+        return std::ranges::count(t.protocol->deviceIdReads(), std::string(kBusyStatus),
+                                  &DeviceIdRead::status);
     };
     const auto showStatus = [](const char* status) {
         return [status](ShiftFailureTest& t) { t.protocol->showStatus(status); };
@@ -267,7 +272,7 @@ std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
          .status = Status::SeveralPrinters,
          .alertKey = "Error_004"},
         {.name = "InterfacesUnlisted",
-         .arrange = [](ShiftFailureTest& t) { t.usb.setFault(SimPlatformFault::CreateInterfaceIterator, true); },
+         .arrange = [](ShiftFailureTest& t) { t.usb.setFault(VirtualUsbFault::ReadConfiguration, true); },
          .status = Status::DeviceIdUnreadable,
          .alertKey = "Error_006"},
         {.name = "DeviceIdUnreadable",
@@ -302,7 +307,7 @@ std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
          .eachPass =
              [busyLooks](ShiftFailureTest& t) {
                  if (busyLooks(t) >= 4) {
-                     t.usb.setFault(SimPlatformFault::OpenRegistry, true);
+                     t.usb.setFault(VirtualUsbFault::ListDevices, true);
                  }
              },
          .status = Status::RegistryFailed,
@@ -335,7 +340,8 @@ std::vector<ShiftFailureRow> ShiftFailureTest::rows() {
          .arrange =
              [](ShiftFailureTest& t) {
                  // Pulled out right after the shift's look found it in flush mode.
-                 t.protocol->afterCatchUp = [observed = t.protocol.get(), left = false](PrinterContext& printer) mutable {
+                 t.protocol->afterCatchUp = [observed = t.protocol.get(),
+                                             left = false](PrinterContext& printer) mutable {
                      const auto reads = observed->deviceIdReads();
                      if (!left && !reads.empty() && reads.back().status == "80") {
                          left = true;

@@ -165,7 +165,7 @@ void UpdateFixture::startOver() {
 }
 
 void UpdateFixture::expectNothingHeld() const {
-    EXPECT_EQ(usb.liveReferences(), 0U);
+    EXPECT_EQ(usb.openHandleCount(), 0U);
     for (const std::shared_ptr<VirtualPrinter>& attached : bus.printers()) {
         EXPECT_EQ(attached->clientCount(), 0U);
         EXPECT_TRUE(attached->claimedInterfaces().empty());

@@ -3,9 +3,9 @@
 #include "FakeUpdateHost.h"
 #include "ManualClock.h"
 #include "ObservedProtocol.h"
-#include "support/TempFolder.h"
-#include "sim/SimUsbPlatform.h"
+#include "sim/VirtualUsbBackend.h"
 #include "sim/VirtualUsbBus.h"
+#include "support/TempFolder.h"
 #include "update/FirmwareUpdate.h"
 #include "update/UpdateObserver.h"
 #include "update/UpdatePlan.h"
@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,8 +94,8 @@ protected:
     [[nodiscard]] std::filesystem::path romPath(const std::string& name) const;
     // A ROM data file of dataSize seeded bytes below the data folder.
     std::filesystem::path writeRom(const std::string& name, std::uint32_t productId = kProductId,
-                                   const std::string& version = kRomVersion, std::uint32_t dataSize = kDataSize,
-                                   std::uint32_t flushTime = 20);
+                                   const std::string& version = kRomVersion,
+                                   std::uint32_t dataSize = kDataSize, std::uint32_t flushTime = 20);
     // SHA-256 of the ROM data that writeRom writes for that size.
     [[nodiscard]] static std::string romDataDigest(std::uint32_t dataSize);
     // Settings of a printer that takes the update: back in flush mode 10 s after the shift
@@ -125,7 +125,7 @@ protected:
 
     ManualClock clock;
     VirtualUsbBus bus{clock};
-    SimUsbPlatform usb{bus};
+    VirtualUsbBackend usb{bus};
     testing::TempFolder dataFolder;
     FakeUpdateHost host{clock};
     std::unique_ptr<UpdateRecorder> seen = std::make_unique<UpdateRecorder>(clock);

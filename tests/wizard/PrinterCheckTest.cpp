@@ -1,10 +1,11 @@
+#include "update/PrinterCheck.h"
+
 #include "WizardFixture.h"
 #include "app/Localization.h"
-#include "link/DeviceId.h"
-#include "rom/RomFile.h"
 #include "app/PrinterCheckPage.h"
 #include "app/UpdatePage.h"
-#include "update/PrinterCheck.h"
+#include "link/DeviceId.h"
+#include "rom/RomFile.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,8 +23,9 @@ protected:
         return checkPrinter(app->plan(), usb, clock, dataFolder.path().toStdString());
     }
     [[nodiscard]] std::string romFileName() const {
-        return app->plan().rom != nullptr ? std::filesystem::path(*app->plan().rom->path()).filename().string()
-                                          : std::string("(none)");
+        return app->plan().rom != nullptr
+                   ? std::filesystem::path(*app->plan().rom->path()).filename().string()
+                   : std::string("(none)");
     }
     [[nodiscard]] const std::optional<FoundPrinter>& foundPrinter() const { return app->plan().printer; }
 };
@@ -55,7 +57,7 @@ TEST_F(PrinterCheckTest, AcceptsPrintersInNormalOrFlushMode) {
         EXPECT_EQ(foundPrinter().has_value(), row.result == 0);
         EXPECT_EQ(app->plan().mode, UpdateMode::SingleRom);
         // The port is never left open.
-        EXPECT_EQ(usb.liveReferences(), 0U);
+        EXPECT_EQ(usb.openHandleCount(), 0U);
         EXPECT_EQ(printer->clientCount(), 0U);
         bus.detach(printer);
     }
@@ -84,7 +86,7 @@ TEST_F(PrinterCheckTest, ReportsMissingSeveralAndUnreadablePrinters) {
     EXPECT_EQ(check(), Status::PrinterNotFound);
     first->holdByOtherClient(0);
     EXPECT_EQ(check(), Status::Success);
-    EXPECT_EQ(usb.liveReferences(), 0U);
+    EXPECT_EQ(usb.openHandleCount(), 0U);
 }
 
 TEST_F(PrinterCheckTest, APrinterOfTwoProductIDsIsLookedForUnderTheFirstThenTheSecond) {

@@ -5,7 +5,7 @@
 #include "app/WizardApp.h"
 #include "app/WizardWindow.h"
 #include "link/Clock.h"
-#include "sim/SimUsbPlatform.h"
+#include "sim/VirtualUsbBackend.h"
 #include "sim/VirtualUsbBus.h"
 
 #include <QMessageBox>
@@ -62,7 +62,7 @@ protected:
 
     ScaledClock clock{1000.0};
     VirtualUsbBus bus{clock};
-    SimUsbPlatform usb{bus};
+    VirtualUsbBackend usb{bus};
     CountingBeeper beeper;
     QTemporaryDir dataFolder;
     std::optional<SystemVersion> systemVersion = SystemVersion{6, 1, 0};

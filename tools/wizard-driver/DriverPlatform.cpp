@@ -1,15 +1,15 @@
 #include "tools/wizard-driver/DriverPlatform.h"
 
-#include "link/libusb/LibusbPlatform.h"
-#include "sim/SimUsbPlatform.h"
+#include "link/libusb/LibusbBackend.h"
+#include "sim/VirtualUsbBackend.h"
 
 namespace tov::driver {
 
-std::unique_ptr<UsbPlatform> makeUsbPlatform(UsbChoice choice, VirtualUsbBus& bus) {
+std::unique_ptr<UsbBackend> makeUsbBackend(UsbChoice choice, VirtualUsbBus& bus) {
     if (choice == UsbChoice::Libusb) {
-        return std::make_unique<LibusbPlatform>();
+        return std::make_unique<LibusbBackend>();
     }
-    return std::make_unique<SimUsbPlatform>(bus);
+    return std::make_unique<VirtualUsbBackend>(bus);
 }
 
 } // namespace tov::driver

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/UsbPlatform.h"
+#include "link/UsbBackend.h"
 #include "tools/wizard-driver/DriverScenario.h"
 
 #include <memory>
@@ -11,8 +11,8 @@ class VirtualUsbBus;
 
 namespace tov::driver {
 
-// The USB platform through which the wizard of a run reaches the scenario's printers: the
+// The USB backend through which the wizard of a run reaches the scenario's printers: the
 // virtual bus, or the machine's real USB stack. The one place where a run chooses it.
-[[nodiscard]] std::unique_ptr<UsbPlatform> makeUsbPlatform(UsbChoice choice, VirtualUsbBus& bus);
+[[nodiscard]] std::unique_ptr<UsbBackend> makeUsbBackend(UsbChoice choice, VirtualUsbBus& bus);
 
 } // namespace tov::driver

@@ -1,9 +1,9 @@
 #include "tools/wizard-driver/ScenarioRun.h"
 
+#include "app/MenuTags.h"
 #include "app/UpdatePage.h"
 #include "app/WizardApp.h"
 #include "app/WizardWindow.h"
-#include "app/MenuTags.h"
 #include "rom/RomFile.h"
 #include "tools/wizard-driver/DriverApplication.h"
 #include "tools/wizard-driver/DriverNames.h"
@@ -60,7 +60,7 @@ ScenarioRun::ScenarioRun(const DriverScenario& scenario, double clockFactor,
                          std::optional<std::filesystem::path> printerRecord, Transcript& transcript)
     : scenario_(scenario), printerRecord_(std::move(printerRecord)), transcript_(transcript),
       clock_(clockFactor), printers_(scenario.plan.printers.size()),
-      usb_(makeUsbPlatform(scenario.platform, bus_)) {
+      usb_(makeUsbBackend(scenario.platform, bus_)) {
     limitTimer_.setSingleShot(true);
     connect(&limitTimer_, &QTimer::timeout, this, [this] { end(RunEnd::TimeLimit); });
     waitTimer_.setSingleShot(true);
@@ -92,7 +92,8 @@ std::optional<std::string> ScenarioRun::prepare() {
 }
 
 RunOutcome ScenarioRun::run(DriverApplication& application) {
-    app_ = std::make_unique<WizardApp>(WizardEnvironment{*usb_, clock_, dataFolder_, beeper_, scenario_.systemVersion});
+    app_ = std::make_unique<WizardApp>(
+        WizardEnvironment{*usb_, clock_, dataFolder_, beeper_, scenario_.systemVersion});
     connect(app_.get(), &WizardApp::terminating, this, [this] {
         terminated_ = true;
         transcript_.line("quit granted");

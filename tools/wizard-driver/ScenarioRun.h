@@ -23,7 +23,7 @@
 namespace tov {
 class WizardApp;
 class WizardWindow;
-class UsbPlatform;
+class UsbBackend;
 } // namespace tov
 
 namespace tov::driver {
@@ -84,7 +84,7 @@ private:
     VirtualUsbBus bus_{clock_};
     // Per printer of the scenario, once plugged in.
     std::vector<std::optional<ScenarioPrinter>> printers_;
-    std::unique_ptr<UsbPlatform> usb_;
+    std::unique_ptr<UsbBackend> usb_;
     TranscriptBeeper beeper_{transcript_};
     QTemporaryDir folder_;
     std::filesystem::path dataFolder_;

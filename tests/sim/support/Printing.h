@@ -2,6 +2,7 @@
 
 #include "link/RomMode.h"
 #include "link/Status.h"
+#include "link/UsbResult.h"
 #include "sim/SimTypes.h"
 
 #include <ios>
@@ -18,6 +19,12 @@ inline void PrintTo(RomMode mode, std::ostream* out) {
 }
 inline void PrintTo(SimStatus status, std::ostream* out) {
     *out << "SimStatus " << static_cast<int>(status);
+}
+inline void PrintTo(UsbResult result, std::ostream* out) {
+    *out << nameOf(result);
+}
+inline void PrintTo(const AlternateSettingSelection& selection, std::ostream* out) {
+    *out << "interface " << int{selection.interfaceNumber} << " setting " << int{selection.alternateSetting};
 }
 
 } // namespace tov

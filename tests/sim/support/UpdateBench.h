@@ -1,6 +1,7 @@
 #pragma once
 
-#include "link/TOVSendReadUSB.h"
+#include "link/PrinterLink.h"
+#include "link/RomMode.h"
 #include "sim/FirmwareUpdateProtocol.h"
 #include "tests/sim/support/VirtualUsb.h"
 
@@ -30,32 +31,32 @@ struct UpdateBench {
     // opened or its device ID read.
     std::optional<RomMode> poll(std::uint16_t productID = kProductID) {
         std::optional<RomMode> mode;
-        if (link.openUSBPortWithProductID(productID) == Status::Success) {
+        if (link.open(productID) == Status::Success) {
             mode = readMode();
         }
-        (void)link.closeUSBPort();
+        link.close();
         return mode;
     }
 
     // On the open link.
     std::optional<RomMode> readMode() {
         DeviceId model;
-        if (link.getPrinterInformationWithDeviceModel(model) != Status::Success) {
+        if (link.readDeviceId(model) != Status::Success) {
             return std::nullopt;
         }
-        return TOVSendReadUSB::checkRomModeWithDeviceModel(&model);
+        return romModeOf(model);
     }
 
     // Opens, sends each message as one transfer and closes: the status of the first failing step.
     Status sendMessages(const std::vector<std::vector<std::uint8_t>>& messages,
                         std::uint16_t productID = kProductID) {
-        Status status = link.openUSBPortWithProductID(productID);
+        Status status = link.open(productID);
         for (const std::vector<std::uint8_t>& message : messages) {
             if (status == Status::Success) {
-                status = link.sendZUPCommandWithBuffer(message.data(), static_cast<long>(message.size()));
+                status = link.send(message);
             }
         }
-        (void)link.closeUSBPort();
+        link.close();
         return status;
     }
 
@@ -64,11 +65,11 @@ struct UpdateBench {
     std::uint64_t sendRomData(std::span<const std::uint8_t> bytes) {
         std::uint64_t sent = 0;
         while (sent < bytes.size()) {
-            const long length = static_cast<long>(std::min<std::uint64_t>(kBlockSize, bytes.size() - sent));
-            if (link.sendRomDataBytes(bytes.data() + sent, &length) != Status::Success) {
+            const std::size_t length = std::min<std::uint64_t>(kBlockSize, bytes.size() - sent);
+            if (link.send(bytes.subspan(sent, length)) != Status::Success) {
                 break;
             }
-            sent += static_cast<std::uint64_t>(length);
+            sent += length;
         }
         return sent;
     }
@@ -88,7 +89,7 @@ struct UpdateBench {
     VirtualUsb usb;
     std::shared_ptr<FirmwareUpdateProtocol> protocol;
     std::shared_ptr<VirtualPrinter> printer;
-    TOVSendReadUSB link{usb.platform, usb.clock};
+    PrinterLink link{usb.backend, usb.clock};
 };
 
 } // namespace tov

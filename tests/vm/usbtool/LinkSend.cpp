@@ -1,8 +1,8 @@
 #include "LinkSend.h"
 
 #include "link/Clock.h"
-#include "link/TOVSendReadUSB.h"
-#include "link/libusb/LibusbPlatform.h"
+#include "link/PrinterLink.h"
+#include "link/libusb/LibusbBackend.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,34 +22,33 @@ bool report(const char* step, Status status) {
 
 int linkSend(std::uint16_t productID, std::span<const std::uint8_t> bytes) {
     const RealClock clock;
-    LibusbPlatform platform;
-    TOVSendReadUSB link(platform, clock);
-    if (!report("find", link.findUSBDeviceWithProductID(productID))) {
+    LibusbBackend usb;
+    PrinterLink link(usb, clock);
+    if (!report("find", link.findPrinter(productID))) {
         return 1;
     }
-    const bool opened = report("open", link.openUSBPortWithProductID(productID));
-    if (!opened) {
-        (void)link.closeUSBPort();
+    if (!report("open", link.open(productID))) {
         return 1;
     }
-    const std::optional<std::string> deviceID = link.deviceID();
+    const std::optional<std::string> deviceID = link.readDeviceIdText();
     std::printf("link-device-id: %s\n", deviceID ? deviceID->c_str() : "(none)");
 
     const double start = clock.now();
     std::size_t sent = 0;
     Status status = Status::Success;
     while (sent < bytes.size() && isSuccess(status)) {
-        const long length = static_cast<long>(std::min(kBlockSize, bytes.size() - sent));
-        status = link.sendRomDataBytes(bytes.data() + sent, &length);
+        const std::size_t length = std::min(kBlockSize, bytes.size() - sent);
+        status = link.send(bytes.subspan(sent, length));
         if (isSuccess(status)) {
-            sent += static_cast<std::size_t>(length);
+            sent += length;
         }
     }
     const double seconds = clock.now() - start;
     (void)report("send", status);
     std::printf("link-send: %zu bytes in %.3f s, %.2f MB/s\n", sent, seconds,
                 seconds > 0 ? static_cast<double>(sent) / seconds / 1e6 : 0.0);
-    (void)report("close", link.closeUSBPort());
+    link.close();
+    std::printf("link-close: done\n");
     return isSuccess(status) && deviceID ? 0 : 1;
 }
 

@@ -41,7 +41,7 @@ PrinterHandle::~PrinterHandle() {
 std::optional<PrinterHandle> PrinterHandle::open(std::uint16_t vendorID, std::uint16_t productID,
                                                  std::string* why) {
     LibusbContextPtr context;
-    if (const int made = makeLibusbContext(&context); made != LIBUSB_SUCCESS) {
+    if (const int made = makeLibusbContext(context); made != LIBUSB_SUCCESS) {
         *why = failure("libusb_init", made);
         return std::nullopt;
     }

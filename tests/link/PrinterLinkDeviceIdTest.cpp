@@ -1,4 +1,5 @@
-#include "link/TOVSendReadUSB.h"
+#include "link/PrinterLink.h"
+#include "link/RomMode.h"
 #include "tests/sim/support/PrinterBuilders.h"
 #include "tests/sim/support/VirtualUsb.h"
 #include "text/Utf8.h"
@@ -8,6 +9,8 @@
 
 namespace tov {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr std::uint16_t kProductID = VirtualUsb::kProductID;
 
@@ -29,26 +32,25 @@ std::vector<std::uint8_t> replyOf(const std::string& text) {
 
 class OpenPrinter : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success); }
+    void SetUp() override { ASSERT_EQ(link.open(kProductID), Status::Success); }
     void TearDown() override {
-        EXPECT_EQ(link.closeUSBPort(), Status::Success);
+        link.close();
         usb.expectNothingHeld();
     }
 
     VirtualUsb usb;
     std::shared_ptr<VirtualPrinter> printer = usb.attach();
-    TOVSendReadUSB link{usb.platform, usb.clock};
+    PrinterLink link{usb.backend, usb.clock};
 };
 
 TEST_F(OpenPrinter, ACompleteDeviceIdFillsTheModel) {
     DeviceId model;
-    ASSERT_EQ(link.getPrinterInformationWithDeviceModel(model), Status::Success);
+    ASSERT_EQ(link.readDeviceId(model), Status::Success);
     const std::string text = "MFG:TOV;CMD:IJL,ZAVI;MDL:IJ-100;CLS:PRINTER;DES:TOV IJ-100;VER:1.020;STA:10;";
     EXPECT_EQ(fieldsOf(model), (ModelFields{text, "1.020", "IJ-100", "IJL,ZAVI", "TOV IJ-100", "10"}));
-    EXPECT_EQ(TOVSendReadUSB::checkRomModeWithDeviceModel(&model), RomMode::NormalReady);
+    EXPECT_EQ(romModeOf(model), RomMode::NormalReady);
     EXPECT_TRUE(model.takesXmlCommand());
     EXPECT_EQ(versionIdentifier(model.version()), "0");
-    EXPECT_FALSE(model.isNormalMode());
 }
 
 TEST_F(OpenPrinter, EachDeviceIdGivesItsStatusAndLeavesAFailedReadUnseen) {
@@ -143,24 +145,22 @@ TEST_F(OpenPrinter, EachDeviceIdGivesItsStatusAndLeavesAFailedReadUnseen) {
         DeviceId model;
         printer->setDeviceId(PrinterDescription::standard(kProductID).deviceId);
         printer->setDeviceIdFault(SimStatus::Ok);
-        ASSERT_EQ(link.getPrinterInformationWithDeviceModel(model), Status::Success);
-        model.setIsNormalMode(true);
+        ASSERT_EQ(link.readDeviceId(model), Status::Success);
         const ModelFields before = fieldsOf(model);
 
         row.arrange(*printer);
-        EXPECT_EQ(link.getPrinterInformationWithDeviceModel(model), row.expected);
+        EXPECT_EQ(link.readDeviceId(model), row.expected);
         if (isSuccess(row.expected)) {
             EXPECT_EQ(model.statusText(), row.status);
             EXPECT_EQ(model.commandSet(), row.commands);
-            EXPECT_EQ(model.text(), link.deviceID());
+            EXPECT_EQ(model.text(), link.readDeviceIdText());
         } else {
             EXPECT_EQ(fieldsOf(model), before);
         }
-        EXPECT_TRUE(model.isNormalMode());
     }
 }
 
-TEST(DeviceID, AsksWithTheExactRequestForTheOpenInterface) {
+TEST(DeviceIdText, AsksWithTheExactRequestForTheOpenInterface) {
     std::vector<EndpointDescription> thirteen(13, interruptEndpoint(0x83));
     thirteen[0] = bulkEndpoint(0x01);
     struct Case {
@@ -184,42 +184,43 @@ TEST(DeviceID, AsksWithTheExactRequestForTheOpenInterface) {
         PrinterDescription description = printerWith(kProductID, {row.interface});
         description.configuration.value = row.configurationValue;
         auto printer = usb.attach(description);
-        TOVSendReadUSB link(usb.platform, usb.clock);
-        ASSERT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success);
+        PrinterLink link(usb.backend, usb.clock);
+        ASSERT_EQ(link.open(kProductID), Status::Success);
 
-        EXPECT_EQ(link.deviceID(), description.deviceId.text());
+        EXPECT_EQ(link.readDeviceIdText(), description.deviceId.text());
         const std::vector<SetupPacket> seen = printer->controlRequests();
         const SetupPacket expected{
             .bmRequestType = 0xA1, .bRequest = 0, .wValue = row.wValue, .wIndex = row.wIndex, .wLength = 256};
         EXPECT_EQ(std::count(seen.begin(), seen.end(), expected), 1);
-        EXPECT_EQ(link.closeUSBPort(), Status::Success);
+        EXPECT_EQ(printer->timeoutsSeen(TransferKind::Control), std::set<SimTimeout>{10000ms});
+        link.close();
         usb.expectNothingHeld();
     }
 }
 
-TEST(DeviceID, AnUnconfiguredDeviceIsNotAsked) {
+TEST(DeviceIdText, AnUnconfiguredDeviceIsNotAsked) {
     // Configuration value 0 has no configuration index: value - 1 would ask for 0xFFFF.
     VirtualUsb usb;
     auto printer = usb.attach();
-    TOVSendReadUSB link(usb.platform, usb.clock);
-    ASSERT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success);
+    PrinterLink link(usb.backend, usb.clock);
+    ASSERT_EQ(link.open(kProductID), Status::Success);
     printer->setConfigured(false);
-    EXPECT_EQ(link.deviceID(), std::nullopt);
+    EXPECT_EQ(link.readDeviceIdText(), std::nullopt);
     DeviceId model;
-    EXPECT_EQ(link.getPrinterInformationWithDeviceModel(model), Status::DeviceIdUnreadable);
+    EXPECT_EQ(link.readDeviceId(model), Status::DeviceIdUnreadable);
     EXPECT_TRUE(printer->controlRequests().empty());
-    EXPECT_EQ(link.closeUSBPort(), Status::Success);
+    link.close();
     usb.expectNothingHeld();
 }
 
-TEST(DeviceID, NoneOnAClosedLink) {
+TEST(DeviceIdText, NoneOnAClosedLink) {
     VirtualUsb usb;
     auto printer = usb.attach();
-    TOVSendReadUSB link(usb.platform, usb.clock);
-    EXPECT_EQ(link.deviceID(), std::nullopt);
-    ASSERT_EQ(link.openUSBPortWithProductID(kProductID), Status::Success);
-    ASSERT_EQ(link.closeUSBPort(), Status::Success);
-    EXPECT_EQ(link.deviceID(), std::nullopt);
+    PrinterLink link(usb.backend, usb.clock);
+    EXPECT_EQ(link.readDeviceIdText(), std::nullopt);
+    ASSERT_EQ(link.open(kProductID), Status::Success);
+    link.close();
+    EXPECT_EQ(link.readDeviceIdText(), std::nullopt);
     EXPECT_TRUE(printer->controlRequests().empty());
     usb.expectNothingHeld();
 }

@@ -10,23 +10,23 @@ namespace tov {
 
 namespace {
 
-// Arms a timer for the time left until the deadline, and again if a timer fired early. Each
-// timer is a child of the receiver, so that the call and what it holds go with the receiver.
+// Arms a timer for the time left until the deadline (at least 1 ms, so that the function never
+// runs inside the call that asked for it), and again if a timer fired early. Each timer is a
+// child of the receiver, so that the call and what it holds go with the receiver.
 void armUntil(QObject& receiver, const Clock& clock, double deadline, std::function<void()> function) {
-    const double left = deadline - clock.now();
-    if (left <= 0.0) {
-        function();
-        return;
-    }
     auto* timer = new QTimer(&receiver);
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, &receiver,
                      [timer, &receiver, &clock, deadline, function = std::move(function)]() mutable {
                          timer->deleteLater();
-                         armUntil(receiver, clock, deadline, std::move(function));
+                         if (clock.now() >= deadline) {
+                             function();
+                         } else {
+                             armUntil(receiver, clock, deadline, std::move(function));
+                         }
                      });
-    timer->start(timerInterval(clock, left));
+    timer->start(timerInterval(clock, deadline - clock.now()));
 }
 
 } // namespace

@@ -89,6 +89,13 @@ TEST_F(QtUpdateHostTest, TasksAndTimersAreDroppedWhenTheHostIsGone) {
     EXPECT_FALSE(ran);
 }
 
+TEST_F(QtUpdateHostTest, ATaskDueAtOnceRunsAfterTheCallNotInsideIt) {
+    bool ran = false;
+    host->runAfter(0.0, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, kPatienceMs));
+}
+
 TEST_F(QtUpdateHostTest, TimersRunOnTheClockWhileTheThreadServesItsEvents) {
     // 2 s of the clock are 2 ms of real time.
     const double started = clock.now();

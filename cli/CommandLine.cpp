@@ -14,6 +14,50 @@ constexpr std::array<std::pair<const char*, Command>, 3> kCommands{{
     {"update", Command::Update},
 }};
 
+// The help after "Usage: " and the program's name.
+constexpr const char* kHelpAfterName =
+    " COMMAND [OPTION]...\n"
+    "Updates the firmware of our USB inkjet printers without a window, with the same checks, order\n"
+    "and waits as the desktop program: for administrators, over ssh, in scripts and from\n"
+    "configuration management.\n"
+    "\n"
+    "Commands:\n"
+    "  list      list our printers on USB: bus and address, product ID, model (MDL), firmware\n"
+    "            version (VER), status (STA) with its ROM mode in words, and whether another\n"
+    "            program holds the printer\n"
+    "  check     say what an update would do, without changing anything: the packaging of the\n"
+    "            data folder, the printer found, the ROM data file chosen, the current and new\n"
+    "            versions, whether the version gate lets the update start, and otherwise why not\n"
+    "  update    update the printer's firmware: switch it into its update mode, send it the ROM\n"
+    "            data and wait while it writes them into its flash memory\n"
+    "\n"
+    "Options:\n"
+    "      --data DIR    the folder of ROM data files (check, update); by default the folder\n"
+    "                    Data beside the program file, as the desktop program reads it\n"
+    "  -y, --yes         update without asking first; without a terminal to ask on, update\n"
+    "                    does nothing unless it is given\n"
+    "      --json        list: one JSON array; update: one JSON object per line for each event\n"
+    "                    (the checks, each state, progress at most every 1 %, the end with the\n"
+    "                    status code and the message key)\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
+    "\n"
+    "Interruptions:\n"
+    "  While the printer is being changed (switched into its update mode, sent the ROM data,\n"
+    "  writing them), Ctrl+C, SIGTERM and SIGHUP are refused with a message that says why and how\n"
+    "  long the update may still take, and the computer is kept from sleeping and shutting down\n"
+    "  through systemd-logind where it runs. At any other time they end the program at once.\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the printer was updated; list: a printer was read; check: the update may start\n"
+    "  1   nothing to do: the version gate is closed (the printer's firmware is as new as the ROM\n"
+    "      data or newer, or the version identifiers differ), or the question was answered no\n"
+    "  2   usage error, or update without --yes and without a terminal to ask on\n"
+    "  3   no printer, more than one, or no access to it\n"
+    "  4   the update failed before the printer was changed: the printer is as it was\n"
+    "  5   the update failed while the printer was being changed: it may need attention, and\n"
+    "      the message says what to do\n";
+
 CommandLineRequest usageError(std::string error) {
     CommandLineRequest request;
     request.error = std::move(error);
@@ -87,47 +131,7 @@ CommandLineRequest CommandLine::parse(const QStringList& arguments) {
 }
 
 std::string helpText(const std::string& programName) {
-    return "Usage: " + programName + " COMMAND [OPTION]...\n"
-           "Updates the firmware of our USB inkjet printers without a window, with the same checks, order\n"
-           "and waits as the desktop program: for administrators, over ssh, in scripts and from\n"
-           "configuration management.\n"
-           "\n"
-           "Commands:\n"
-           "  list      list our printers on USB: bus and address, product ID, model (MDL), firmware\n"
-           "            version (VER), status (STA) with its ROM mode in words, and whether another\n"
-           "            program holds the printer\n"
-           "  check     say what an update would do, without changing anything: the packaging of the\n"
-           "            data folder, the printer found, the ROM data file chosen, the current and new\n"
-           "            versions, whether the version gate lets the update start, and otherwise why not\n"
-           "  update    update the printer's firmware: switch it into its update mode, send it the ROM\n"
-           "            data and wait while it writes them into its flash memory\n"
-           "\n"
-           "Options:\n"
-           "      --data DIR    the folder of ROM data files (check, update); by default the folder\n"
-           "                    Data beside the program file, as the desktop program reads it\n"
-           "  -y, --yes         update without asking first; without a terminal to ask on, update\n"
-           "                    does nothing unless it is given\n"
-           "      --json        list: one JSON array; update: one JSON object per line for each event\n"
-           "                    (the checks, each state, progress at most every 1 %, the end with the\n"
-           "                    status code and the message key)\n"
-           "  -h, --help        show this help and exit\n"
-           "  -V, --version     show the version and exit\n"
-           "\n"
-           "Interruptions:\n"
-           "  While the printer is being changed (switched into its update mode, sent the ROM data,\n"
-           "  writing them), Ctrl+C, SIGTERM and SIGHUP are refused with a message that says why and how\n"
-           "  long the update may still take, and the computer is kept from sleeping and shutting down\n"
-           "  through systemd-logind where it runs. At any other time they end the program at once.\n"
-           "\n"
-           "Exit status:\n"
-           "  0   the printer was updated; list: a printer was read; check: the update may start\n"
-           "  1   nothing to do: the version gate is closed (the printer's firmware is as new as the ROM\n"
-           "      data or newer, or the version identifiers differ), or the question was answered no\n"
-           "  2   usage error, or update without --yes and without a terminal to ask on\n"
-           "  3   no printer, more than one, or no access to it\n"
-           "  4   the update failed before the printer was changed: the printer is as it was\n"
-           "  5   the update failed while the printer was being changed: it may need attention, and\n"
-           "      the message says what to do\n";
+    return "Usage: " + programName + kHelpAfterName;
 }
 
 } // namespace tov

@@ -25,10 +25,8 @@ Json printerJson(const std::optional<FoundPrinter>& printer) {
     }
     const DeviceId& deviceId = printer->deviceId;
     return Json{
-        {"model", text(deviceId.model())},
-        {"version", text(deviceId.version())},
-        {"status", text(deviceId.statusText())},
-        {"romMode", romModeName(romModeOf(deviceId))},
+        {"model", text(deviceId.model())},        {"version", text(deviceId.version())},
+        {"status", text(deviceId.statusText())},  {"romMode", romModeName(romModeOf(deviceId))},
         {"inUpdateMode", !printer->inNormalMode},
     };
 }
@@ -53,7 +51,8 @@ void JsonReport::checked(const CheckSummary& summary) {
         {"packaging", summary.scan ? Json(packagingName(summary.scan->packaging)) : Json()},
         {"romFile", plan.rom ? text(plan.rom->path()) : Json()},
         {"printer", printerJson(plan.printer)},
-        {"currentVersion", plan.printer && plan.printer->inNormalMode ? text(plan.printer->deviceId.version()) : Json()},
+        {"currentVersion",
+         plan.printer && plan.printer->inNormalMode ? text(plan.printer->deviceId.version()) : Json()},
         {"newVersion", plan.rom ? text(plan.rom->version()) : Json()},
         {"startHeldBack", passed ? Json(check.startHeldBack) : Json()},
     });
@@ -75,7 +74,9 @@ void JsonReport::barMoved(ProgressBar bar, float percent) {
         return;
     }
     shownPercent_ = whole;
-    write(Json{{"event", "progress"}, {"bar", bar == ProgressBar::Sending ? "sending" : "writing"}, {"percent", whole}});
+    write(Json{{"event", "progress"},
+               {"bar", bar == ProgressBar::Sending ? "sending" : "writing"},
+               {"percent", whole}});
 }
 
 void JsonReport::writingMessageBlinked(bool /*shown*/) {

@@ -34,8 +34,8 @@ const char* accessName(PrinterAccess access) {
 std::string statusWords(const SurveyedPrinter& printer) {
     switch (printer.access) {
     case PrinterAccess::Read:
-        return printer.deviceId->statusText().value_or("") + " (" + romModeWords(romModeOf(*printer.deviceId)) +
-               ")";
+        return printer.deviceId->statusText().value_or("") + " (" +
+               romModeWords(romModeOf(*printer.deviceId)) + ")";
     case PrinterAccess::NoAccess:
         return "no access: run as root, or install the package's udev rule and plug the printer in again";
     case PrinterAccess::HeldByOtherProgram:
@@ -46,7 +46,8 @@ std::string statusWords(const SurveyedPrinter& printer) {
     return {};
 }
 
-std::string field(const SurveyedPrinter& printer, const std::optional<std::string>& (DeviceId::*get)() const) {
+std::string field(const SurveyedPrinter& printer,
+                  const std::optional<std::string>& (DeviceId::*get)() const) {
     if (!printer.deviceId) {
         return "?";
     }
@@ -71,11 +72,12 @@ const char* heldWords(PrinterAccess access) {
 }
 
 void printTable(const std::vector<SurveyedPrinter>& printers, std::ostream& out) {
-    std::vector<std::vector<std::string>> rows{{"BUS", "ADDRESS", "PRODUCT", "MODEL", "VERSION", "HELD", "STATUS"}};
+    std::vector<std::vector<std::string>> rows{
+        {"BUS", "ADDRESS", "PRODUCT", "MODEL", "VERSION", "HELD", "STATUS"}};
     for (const SurveyedPrinter& printer : printers) {
-        rows.push_back({threeDigits(printer.busNumber), threeDigits(printer.address), hexNumber(printer.productId, 4),
-                        field(printer, &DeviceId::model), field(printer, &DeviceId::version),
-                        heldWords(printer.access), statusWords(printer)});
+        rows.push_back({threeDigits(printer.busNumber), threeDigits(printer.address),
+                        hexNumber(printer.productId, 4), field(printer, &DeviceId::model),
+                        field(printer, &DeviceId::version), heldWords(printer.access), statusWords(printer)});
     }
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {
@@ -141,8 +143,9 @@ CommandEnd runList(CommandContext& context, bool json) {
         printTable(survey.printers, context.out);
     }
     context.out.flush();
-    const bool anyRead = std::ranges::any_of(
-        survey.printers, [](const SurveyedPrinter& printer) { return printer.access == PrinterAccess::Read; });
+    const bool anyRead = std::ranges::any_of(survey.printers, [](const SurveyedPrinter& printer) {
+        return printer.access == PrinterAccess::Read;
+    });
     return {anyRead ? ExitStatus::Success : ExitStatus::NoPrinter, std::nullopt};
 }
 

@@ -40,7 +40,8 @@ PrinterAccess probe(UsbBackend& usb, const UsbDevice& device) {
 }
 
 SurveyedPrinter survey(UsbBackend& usb, const Clock& clock, const UsbDevice& device, std::uint16_t vendorId) {
-    SurveyedPrinter printer{device.busNumber, device.address, device.productId, probe(usb, device), std::nullopt};
+    SurveyedPrinter printer{device.busNumber, device.address, device.productId, probe(usb, device),
+                            std::nullopt};
     if (printer.access != PrinterAccess::Read) {
         return printer;
     }

@@ -59,8 +59,8 @@ std::string romFileText(const CheckSummary& summary) {
         return plan.rom->path().value_or("");
     }
     if (summary.scan && summary.scan->startupPath && !summary.scan->startup.passed()) {
-        return "none: " + *summary.scan->startupPath + " fails the file check (" + summary.scan->startup.reason +
-               ")";
+        return "none: " + *summary.scan->startupPath + " fails the file check (" +
+               summary.scan->startup.reason + ")";
     }
     return "none";
 }
@@ -163,8 +163,8 @@ void TextReport::ended(const UpdateEnd& end) {
     }
     out_.flush();
     if (end.alertKey != nullptr && end.exitStatus != ExitStatus::Success) {
-        err_ << end.alertKey << " (status " << hexNumber(toUInt(end.status), 4) << "): "
-             << englishText(end.alertKey) << '\n';
+        err_ << end.alertKey << " (status " << hexNumber(toUInt(end.status), 4)
+             << "): " << englishText(end.alertKey) << '\n';
         err_.flush();
     }
 }

@@ -30,8 +30,8 @@ std::string heldBackReason(const UpdatePlan& plan) {
     const std::string romVersion = plan.rom ? plan.rom->version().value_or("") : "";
     if (plan.mode == UpdateMode::MultiRom && plan.printer && plan.rom &&
         !versionIdentifiersMatch(plan.printer->deviceId, *plan.rom)) {
-        return "the version identifiers of the printer's firmware " + printerVersion + " and of the ROM data " +
-               romVersion + " differ";
+        return "the version identifiers of the printer's firmware " + printerVersion +
+               " and of the ROM data " + romVersion + " differ";
     }
     return "the printer's firmware " + printerVersion + " is as new as the ROM data " + romVersion +
            " or newer: it is up to date";

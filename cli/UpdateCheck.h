@@ -24,7 +24,8 @@ struct UpdateCheck {
 // The window's checks before Start, in its order: the data folder's start-up file and the
 // system's version (its start-up checks), the printer check of step 1 and the version gate,
 // which is asked only when the printer check succeeded. Blocks for the USB traffic.
-[[nodiscard]] UpdateCheck checkForUpdate(UsbBackend& usb, const Clock& clock, const std::filesystem::path& dataFolder,
+[[nodiscard]] UpdateCheck checkForUpdate(UsbBackend& usb, const Clock& clock,
+                                         const std::filesystem::path& dataFolder,
                                          const std::optional<SystemVersion>& systemVersion);
 
 // Why the version gate holds Start back, in words.

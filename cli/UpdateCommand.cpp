@@ -25,20 +25,23 @@ std::unique_ptr<UpdateReport> makeReport(CommandContext& context, const UpdateCh
 // The end of a check that does not let the update start; none when it may start.
 std::optional<UpdateEnd> checkEnd(const UpdateCheck& check) {
     if (!isSuccess(check.status)) {
-        return UpdateEnd{exitStatusForCheck(check.status), check.status, std::nullopt,
-                         alertFor(check.status, 1, std::nullopt).messageKey, nullptr, {}};
+        return UpdateEnd{.exitStatus = exitStatusForCheck(check.status),
+                         .status = check.status,
+                         .alertKey = alertFor(check.status, 1, std::nullopt).messageKey};
     }
     if (check.startHeldBack) {
-        return UpdateEnd{ExitStatus::NothingToDo, check.status, std::nullopt, nullptr, nullptr,
-                         "Nothing to do: " + heldBackReason(check.plan) + "."};
+        return UpdateEnd{.exitStatus = ExitStatus::NothingToDo,
+                         .reason = "Nothing to do: " + heldBackReason(check.plan) + "."};
     }
     return std::nullopt;
 }
 
 UpdateEnd updateEnd(const UpdateOutcome& outcome, ProgressState finalState) {
     const bool updated = isSuccess(outcome.status);
-    UpdateEnd end{exitStatusForUpdate(outcome), outcome.status, finalState,
-                  alertFor(outcome.status, updated ? 3 : 2, finalState).messageKey, nullptr, {}};
+    UpdateEnd end{.exitStatus = exitStatusForUpdate(outcome),
+                  .status = outcome.status,
+                  .finalState = finalState,
+                  .alertKey = alertFor(outcome.status, updated ? 3 : 2, finalState).messageKey};
     if (updated) {
         end.noticeKey = outcome.printerRestartsByItself() ? "Step3_Text_002" : "Step3_Text_001";
     }
@@ -67,13 +70,14 @@ CommandEnd runUpdate(CommandContext& context, const UpdateChoices& choices) {
             return {ExitStatus::UsageError, std::nullopt};
         }
         std::ostream& prompt = choices.json ? context.err : context.out;
-        const ConfirmationAnswer answer = askToGoOn(prompt, "Update the printer's firmware now?", context.quit);
+        const ConfirmationAnswer answer =
+            askToGoOn(prompt, "Update the printer's firmware now?", context.quit);
         if (answer.signal) {
             return {ExitStatus::Success, answer.signal};
         }
         if (!answer.yes) {
-            const UpdateEnd declined{ExitStatus::NothingToDo, Status::Success, std::nullopt, nullptr, nullptr,
-                                     "Not updated: the answer was no."};
+            const UpdateEnd declined{.exitStatus = ExitStatus::NothingToDo,
+                                     .reason = "Not updated: the answer was no."};
             report->ended(declined);
             return {declined.exitStatus, std::nullopt};
         }

@@ -14,14 +14,14 @@ struct UpdateEnd {
     ExitStatus exitStatus = ExitStatus::Success;
     Status status = Status::Success;
     // The update's final state, when it ran.
-    std::optional<ProgressState> finalState;
+    std::optional<ProgressState> finalState{};
     // The key of the alert that the window shows for this end; null when it shows none.
     const char* alertKey = nullptr;
     // After a successful update: the key of the completion page's text, which says what to do
     // with the printer now.
     const char* noticeKey = nullptr;
     // Without an alert: why nothing was done.
-    std::string reason;
+    std::string reason{};
 };
 
 enum class ProgressBar { Sending, Writing };

@@ -30,7 +30,8 @@ std::string changeWords(const UpdateStanding& standing) {
 UpdateSession::UpdateSession(UpdatePlan& plan, UsbBackend& usb, const Clock& clock, UpdateReport& report,
                              QuitSignals& quit, std::ostream& err, const QString& lockOwner)
     : plan_(plan), clock_(clock), report_(report), quit_(quit), err_(err),
-      inhibitor_(QDBusConnection::systemBus(), lockOwner, QString::fromStdString(englishText("InhibitReason"))),
+      inhibitor_(QDBusConnection::systemBus(), lockOwner,
+                 QString::fromStdString(englishText("InhibitReason"))),
       host_(clock), update_(host_, *this, usb, clock) {
     standing_.flushSeconds = plan_.rom != nullptr ? plan_.rom->flushTime() : 0.0;
 }

@@ -33,8 +33,8 @@ class UpdateSession final : public UpdateObserver {
 public:
     // The plan is the command's: the session starts the update from it and writes back the
     // printer's device ID as the update reads it.
-    UpdateSession(UpdatePlan& plan, UsbBackend& usb, const Clock& clock, UpdateReport& report, QuitSignals& quit,
-                  std::ostream& err, const QString& lockOwner);
+    UpdateSession(UpdatePlan& plan, UsbBackend& usb, const Clock& clock, UpdateReport& report,
+                  QuitSignals& quit, std::ostream& err, const QString& lockOwner);
 
     // Starts the update and serves the event loop until it has ended.
     [[nodiscard]] SessionEnd run();

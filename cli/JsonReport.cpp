@@ -33,7 +33,7 @@ Json printerJson(const std::optional<FoundPrinter>& printer) {
 
 } // namespace
 
-JsonReport::JsonReport(std::ostream& out) : out_(out) {
+JsonReport::JsonReport(std::ostream& out, std::ostream& err) : out_(out), err_(err) {
 }
 
 void JsonReport::write(const Json& event) {
@@ -81,6 +81,11 @@ void JsonReport::barMoved(ProgressBar bar, float percent) {
 
 void JsonReport::writingMessageBlinked(bool /*shown*/) {
     // A blink is for the eye; the writing state says the same once.
+}
+
+void JsonReport::refusedToEnd(const std::string& message) {
+    err_ << message << '\n';
+    err_.flush();
 }
 
 void JsonReport::ended(const UpdateEnd& end) {

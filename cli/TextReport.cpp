@@ -132,6 +132,17 @@ void TextReport::writingMessageBlinked(bool /*shown*/) {
     drawBarLine();
 }
 
+void TextReport::refusedToEnd(const std::string& message) {
+    // On a line of its own, and the bar's line drawn again below it.
+    const bool redraw = barLineOpen_;
+    closeBarLine();
+    err_ << message << '\n';
+    err_.flush();
+    if (redraw) {
+        drawBarLine();
+    }
+}
+
 void TextReport::drawBarLine() {
     const int filled = percent_ * kBarWidth / 100;
     out_ << kRedraw << barLabel(bar_) << "  [" << std::string(static_cast<std::size_t>(filled), '#')

@@ -17,6 +17,7 @@ public:
     void stateChanged(ProgressState state) override;
     void barMoved(ProgressBar bar, float percent) override;
     void writingMessageBlinked(bool shown) override;
+    void refusedToEnd(const std::string& message) override;
     void ended(const UpdateEnd& end) override;
 
 private:

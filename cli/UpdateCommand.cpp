@@ -17,7 +17,7 @@ namespace {
 
 std::unique_ptr<UpdateReport> makeReport(CommandContext& context, const UpdateChoices& choices) {
     if (choices.json) {
-        return std::make_unique<JsonReport>(context.out);
+        return std::make_unique<JsonReport>(context.out, context.err);
     }
     return std::make_unique<TextReport>(context.out, context.err, choices.outputIsTerminal);
 }
@@ -86,7 +86,7 @@ CommandEnd runUpdate(CommandContext& context, const UpdateChoices& choices) {
         return {ExitStatus::Success, signal};
     }
 
-    UpdateSession session(summary.check.plan, context.usb, context.clock, *report, context.quit, context.err,
+    UpdateSession session(summary.check.plan, context.usb, context.clock, *report, context.quit,
                           QString::fromStdString(englishText("ApplicationName")));
     const SessionEnd sessionEnd = session.run();
     if (!sessionEnd.outcome) {

@@ -41,6 +41,8 @@ public:
     // shows a value.
     virtual void barMoved(ProgressBar bar, float percent) = 0;
     virtual void writingMessageBlinked(bool shown) = 0;
+    // A request to end the program was refused: why, and how long the update may still take.
+    virtual void refusedToEnd(const std::string& message) = 0;
     virtual void ended(const UpdateEnd& end) = 0;
 };
 

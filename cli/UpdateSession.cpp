@@ -28,8 +28,8 @@ std::string changeWords(const UpdateStanding& standing) {
 } // namespace
 
 UpdateSession::UpdateSession(UpdatePlan& plan, UsbBackend& usb, const Clock& clock, UpdateReport& report,
-                             QuitSignals& quit, std::ostream& err, const QString& lockOwner)
-    : plan_(plan), clock_(clock), report_(report), quit_(quit), err_(err),
+                             QuitSignals& quit, const QString& lockOwner)
+    : plan_(plan), clock_(clock), report_(report), quit_(quit),
       inhibitor_(QDBusConnection::systemBus(), lockOwner,
                  QString::fromStdString(englishText("InhibitReason"))),
       host_(clock), update_(host_, *this, usb, clock) {
@@ -56,11 +56,10 @@ void UpdateSession::answerQuit(int signal) {
         return;
     }
     standing_.secondsInState = clock_.now() - stateBegan_;
-    err_ << QCoreApplication::applicationName().toStdString() << ": " << signalName(signal)
-         << " refused: the printer's firmware is being changed (" << changeWords(standing_)
-         << "), and a printer stopped now may not start again. The update may still take "
-         << timeLeftText(standing_) << "; the program ends by itself when it has ended.\n";
-    err_.flush();
+    report_.refusedToEnd(QCoreApplication::applicationName().toStdString() + ": " + signalName(signal) +
+                         " refused: the printer's firmware is being changed (" + changeWords(standing_) +
+                         "), and a printer stopped now may not start again. The update may still take " +
+                         timeLeftText(standing_) + "; the program ends by itself when it has ended.");
 }
 
 void UpdateSession::progressStateChanged(ProgressState state) {

@@ -10,7 +10,6 @@
 
 #include <QEventLoop>
 #include <optional>
-#include <ostream>
 
 namespace tov {
 
@@ -27,14 +26,14 @@ struct SessionEnd {
 
 // One update from Start to its end on Qt's event loop, as the window's update page runs it, told
 // to a report. While the printer is being changed it keeps the computer awake with the login
-// manager's lock and refuses requests to end the program, saying on the error stream why and how
-// long the update may still take. Main thread only.
+// manager's lock and refuses requests to end the program, telling the report why and how long
+// the update may still take. Main thread only.
 class UpdateSession final : public UpdateObserver {
 public:
     // The plan is the command's: the session starts the update from it and writes back the
     // printer's device ID as the update reads it.
     UpdateSession(UpdatePlan& plan, UsbBackend& usb, const Clock& clock, UpdateReport& report,
-                  QuitSignals& quit, std::ostream& err, const QString& lockOwner);
+                  QuitSignals& quit, const QString& lockOwner);
 
     // Starts the update and serves the event loop until it has ended.
     [[nodiscard]] SessionEnd run();
@@ -53,7 +52,6 @@ private:
     const Clock& clock_;
     UpdateReport& report_;
     QuitSignals& quit_;
-    std::ostream& err_;
     SleepInhibitor inhibitor_;
     QEventLoop loop_;
     UpdateStanding standing_;

@@ -88,6 +88,18 @@ TEST(TextReport, OnATerminalEachStageHasOneLineDrawnAgainForEachPercentAndEachBl
     EXPECT_EQ(err.str().find("Error_009 (status 0x9011): The update could not be finished"), 0U) << err.str();
 }
 
+TEST(TextReport, ARefusalToEndStandsOnALineOfItsOwnAndTheBarIsDrawnAgainBelowIt) {
+    std::ostringstream out;
+    std::ostringstream err;
+    TextReport report(out, err, true);
+    report.stateChanged(ProgressState::RomWriting);
+    report.barMoved(ProgressBar::Writing, 40.0F);
+    report.refusedToEnd("SIGINT refused");
+    EXPECT_EQ(err.str(), "SIGINT refused\n");
+    const std::string bar = "\r\033[KWriting  [" + std::string(12, '#') + std::string(18, ' ') + "] 40 %  |";
+    EXPECT_EQ(out.str().substr(out.str().find('\r')), bar + "\n" + bar);
+}
+
 TEST(TextReport, ASuccessSaysSoAndWhatToDoWithThePrinterNow) {
     std::ostringstream out;
     std::ostringstream err;
@@ -104,7 +116,8 @@ TEST(TextReport, ASuccessSaysSoAndWhatToDoWithThePrinterNow) {
 
 TEST(JsonReport, WritesOneObjectALineWithProgressAtMostOncePerWholePercent) {
     std::ostringstream out;
-    JsonReport report(out);
+    std::ostringstream err;
+    JsonReport report(out, err);
     report.stateChanged(ProgressState::RomSending);
     moveBar(report, ProgressBar::Sending, 100.0F);
     report.stateChanged(ProgressState::RomWriting);
@@ -151,7 +164,8 @@ TEST(JsonReport, WritesOneObjectALineWithProgressAtMostOncePerWholePercent) {
 
 TEST(JsonReport, AFailureEndsWithItsStatusCodeAndTheKeyAndTextOfItsAlert) {
     std::ostringstream out;
-    JsonReport report(out);
+    std::ostringstream err;
+    JsonReport report(out, err);
     report.ended(UpdateEnd{
         .exitStatus = ExitStatus::NoPrinter, .status = Status::PrinterNotFound, .alertKey = "Error_003"});
     const nlohmann::json end = nlohmann::json::parse(out.str());

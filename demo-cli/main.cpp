@@ -26,7 +26,8 @@ int usageError(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const QCommandLineOption clockFactorOption(QStringLiteral("clock-factor"), QString(), QStringLiteral("N"));
+    const QCommandLineOption clockFactorOption(QStringLiteral("clock-factor"), QString(),
+                                               QStringLiteral("N"));
     const QCommandLineOption scenarioOption(QStringLiteral("scenario"), QString(), QStringLiteral("FILE"));
     tov::CliProgram program(argc, argv, {clockFactorOption, scenarioOption});
     if (const std::optional<int> ended = program.readCommandLine()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SleepInhibitor.h"
+#include "qtcore/SleepInhibitor.h"
 
 #include <QDBusConnection>
 #include <QObject>

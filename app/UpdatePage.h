@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/QtUpdateHost.h"
 #include "app/WizardPage.h"
 #include "link/UsbBackend.h"
+#include "qtcore/QtUpdateHost.h"
 #include "update/FirmwareUpdate.h"
 #include "update/UpdateObserver.h"
 #include "update/UpdatePlan.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SystemVersion.h"
+#include "update/SystemVersion.h"
 
 #include <filesystem>
 #include <optional>

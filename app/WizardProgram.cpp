@@ -6,9 +6,9 @@
 #include "app/WizardWindow.h"
 #include "app/PrinterChangeGuard.h"
 #include "app/ProgramIdentity.h"
-#include "app/SystemVersion.h"
 #include "app/WizardEnvironment.h"
 #include "rom/ApplicationDataFolder.h"
+#include "update/SystemVersion.h"
 
 #include <QDBusConnection>
 

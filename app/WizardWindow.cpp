@@ -5,13 +5,13 @@
 #include "app/CompletionPage.h"
 #include "app/Localization.h"
 #include "app/PrinterCheckPage.h"
-#include "app/SystemVersion.h"
 #include "app/UpdatePage.h"
 #include "app/WizardApp.h"
 #include "rom/RomFileCheck.h"
 #include "rom/RomFileList.h"
 #include "ui_WizardWindow.h"
 #include "update/PrinterCheck.h"
+#include "update/SystemVersion.h"
 #include "update/VersionGate.h"
 
 #include <QApplication>

@@ -3,12 +3,12 @@
 #include "BenchPrinter.h"
 #include "app/Beeper.h"
 #include "app/PercentBar.h"
-#include "app/SystemVersion.h"
 #include "app/UpdatePage.h"
 #include "app/WizardApp.h"
 #include "app/WizardWindow.h"
 #include "link/Clock.h"
 #include "sim/VirtualUsbBackend.h"
+#include "update/SystemVersion.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

@@ -14,6 +14,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 connected printer, picks the firmware that fits it, switches the printer into its update
 mode, sends the firmware and waits while the printer writes it. While the printer is being
 changed it keeps the computer from sleeping and shutting down.
+The command printer-firmware-updater-cli does the same without a window, for administrators
+and scripts: it lists the printers, checks what an update would do and runs it.
 The package includes a udev rule that lets the user at the seat use the printers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

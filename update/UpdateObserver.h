@@ -17,6 +17,12 @@ struct UpdateOutcome {
     std::optional<RomMode> romModeAtShift;
     // The printer took the XML vendor command.
     bool sentXmlCommand = false;
+
+    // After a successful update the printer starts again by itself when it took the XML
+    // command or was in its update mode already; otherwise it must be switched off and on.
+    [[nodiscard]] bool printerRestartsByItself() const {
+        return sentXmlCommand || romModeAtShift == RomMode::Flush;
+    }
 };
 
 // What a front end hears of an update, always on the update's UI thread.

@@ -55,6 +55,20 @@ TEST(InstalledTree, HoldsTheProgramWithItsLauncherRuleDesktopEntryMetadataAndIco
     }
 }
 
+TEST(InstalledTree, TheCommandLineOnPathReadsTheDataFolderBesideTheProgram) {
+    const QTemporaryDir staging;
+    ASSERT_TRUE(staging.isValid());
+    const std::string root = staging.path().toStdString();
+    ASSERT_EQ(installInto(root, "/usr").exitCode, 0);
+    const CommandResult check =
+        run(QString::fromStdString(root + "/usr/bin/" + kProgramName + "-cli"), {QStringLiteral("check")});
+    const std::string dataFolder = root + "/usr/lib/" + kProgramName + "/Data";
+    EXPECT_EQ(check.out.find("Data folder:     " + dataFolder + " "), 0U) << check.out << check.err;
+    // The tree holds no firmware: the check stops there, before any printer is looked for.
+    EXPECT_EQ(check.exitCode, 4) << check.err;
+    EXPECT_EQ(check.err.find("Error_007 "), 0U) << check.err;
+}
+
 TEST(InstalledTree, EachIconRenderingHasTheSizeOfItsFolder) {
     const QTemporaryDir staging;
     ASSERT_TRUE(staging.isValid());

@@ -118,7 +118,8 @@ TEST_F(PackageTest, DependsOnThePackageOfEveryLibraryThePackagedProgramsLink) {
     ASSERT_EQ(run(QStringLiteral(TOV_DPKG_DEB), {QStringLiteral("--extract"), deb, unpacked.path()}).exitCode,
               0);
     const std::string programFolder = unpacked.path().toStdString() + "/usr/lib/" + kProgramName;
-    for (const std::string binary : {kProgramName, "romtool"}) {
+    for (const std::string& binary :
+         {std::string(kProgramName), std::string(kProgramName) + "-cli", std::string("romtool")}) {
         const QString path = QString::fromStdString(programFolder + "/" + binary);
         const CommandResult dynamic = run(QStringLiteral(TOV_READELF), {QStringLiteral("--dynamic"), path});
         ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err;

@@ -45,10 +45,15 @@ std::ostream& operator<<(std::ostream& out, const Entry& entry) {
 
 Tree expectedTree(const std::string& prefix) {
     const std::string program = std::string("/") + kProgramName;
+    const std::string commandLine = program + "-cli";
     Tree tree{
         {prefix + kProgramFolder + program, {EntryKind::Executable, {}}},
+        {prefix + kProgramFolder + commandLine, {EntryKind::Executable, {}}},
         {prefix + kProgramFolder + "/romtool", {EntryKind::Executable, {}}},
         {prefix + "/bin" + program, {EntryKind::Link, ".." + kProgramFolder + program}},
+        {prefix + "/bin" + commandLine, {EntryKind::Link, ".." + kProgramFolder + commandLine}},
+        {prefix + "/share/man/man1" + commandLine + ".1.gz", {EntryKind::File, {}}},
+        {prefix + "/share/bash-completion/completions" + commandLine, {EntryKind::File, {}}},
         {"/usr/lib/udev/rules.d/70-printer-firmware-updater.rules", {EntryKind::File, {}}},
         {prefix + "/share/applications/" + kIconName + ".desktop", {EntryKind::File, {}}},
         {prefix + "/share/metainfo/" + kIconName + ".metainfo.xml", {EntryKind::File, {}}},

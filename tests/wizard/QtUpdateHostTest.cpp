@@ -1,4 +1,4 @@
-#include "app/QtUpdateHost.h"
+#include "qtcore/QtUpdateHost.h"
 
 #include "link/Clock.h"
 

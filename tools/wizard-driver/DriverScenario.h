@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/SystemVersion.h"
 #include "sim/PrinterState.h"
 #include "sim/scenario/ScenarioPlan.h"
+#include "update/SystemVersion.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -83,3 +83,28 @@ gadget_wait_driver() {
         sleep 0.1
     done
 }
+
+# gadget_play SCENARIO RECORD LOG FACTOR: gadget-printer plays the scenario's printer on its
+# clock sped up by FACTOR, keeping the printer's record in RECORD and its output in LOG, until
+# gadget_play_stop. Once the printer is on the bus, GADGET_PLAYER is the player's process and
+# GADGET_VID and GADGET_PID the printer's IDs; fails when it does not come up.
+gadget_play() {
+    "$VM_BUILD/tools/gadget-printer/gadget-printer" --clock-factor "$4" --record "$2" "$1" >"$3" 2>&1 &
+    GADGET_PLAYER=$!
+    for _ in $(seq 100); do
+        grep -q ' on the bus as ' "$3" && break
+        kill -0 "$GADGET_PLAYER" 2>/dev/null || break
+        sleep 0.1
+    done
+    local ids
+    ids=$(sed -n 's/^gadget-printer: .* on the bus as \(0x[0-9a-f]*:0x[0-9a-f]*\)$/\1/p' "$3")
+    [ -n "$ids" ] || return 1
+    # shellcheck disable=SC2034 # read by the scripts that source this file
+    GADGET_VID=${ids%:*} GADGET_PID=${ids#*:}
+}
+
+# Ends the player, which then writes its report to its log.
+gadget_play_stop() {
+    kill -TERM "$GADGET_PLAYER"
+    wait "$GADGET_PLAYER"
+}

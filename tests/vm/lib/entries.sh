@@ -9,32 +9,40 @@ VM_LIMIT_BENCH=400
 VM_LIMIT_SCENARIO=300
 VM_LIMIT_BOOT=60
 
-# vm_default_entries HERE ARRAY_NAME: the probe, the link checks and every committed scenario.
+# vm_default_entries HERE ARRAY_NAME: the probe, the link checks, every committed scenario and
+# every committed run of the command line.
 vm_default_entries() {
     local -n list="$2"
     list=(probe link)
     for file in "$1"/scenarios/*.json; do
         [ -f "$file" ] && list+=("$(basename "$file" .json)")
     done
+    for file in "$1"/cli/*.json; do
+        [ -f "$file" ] && list+=("cli/$(basename "$file" .json)")
+    done
 }
 
 # vm_stage_entries HERE DIR ENTRY...: DIR/list holds "kind name" per line, and a scenario's
-# file is copied to DIR/name.json, so that files from anywhere reach the guest.
+# file is copied to DIR/name.json, so that files from anywhere reach the guest. "cli/NAME" is
+# the command line's run tests/vm/cli/NAME.json, named cli-NAME.
 vm_stage_entries() {
-    local here="$1" dir="$2" entry name file
+    local here="$1" dir="$2" entry name file kind
     shift 2
     : >"$dir/list"
     for entry in "$@"; do
+        kind=scenario
         case "$entry" in
         probe | link | bench) echo "$entry $entry" >>"$dir/list"; continue ;;
+        cli/*) kind=cli file="$here/cli/${entry#cli/}.json" ;;
         */* | *.json) file="$entry" ;;
         *) file="$here/scenarios/$entry.json" ;;
         esac
-        [ -f "$file" ] || vm_die "no scenario $entry (looked for $file)"
+        [ -f "$file" ] || vm_die "no $kind $entry (looked for $file)"
         name=$(basename "$file" .json)
+        [ "$kind" = cli ] && name="cli-$name"
         grep -q " $name\$" "$dir/list" && vm_die "two entries are named $name"
         cp "$file" "$dir/$name.json"
-        echo "scenario $name" >>"$dir/list"
+        echo "$kind $name" >>"$dir/list"
     done
 }
 
@@ -42,6 +50,7 @@ vm_stage_entries() {
 vm_build_project() {
     local repo="$1" targets="vm-usbtool gadget-printer"
     grep -qE "^(scenario|bench) " "$2/list" && targets="$targets wizard-driver"
+    grep -q "^cli " "$2/list" && targets="$targets printer-firmware-updater-cli vm-scenario-data"
     if [ ! -f "$repo/build/default/build.ninja" ]; then
         (cd "$repo" && cmake --preset default >/dev/null) || vm_die "cmake --preset default failed"
     fi

@@ -1,4 +1,4 @@
-#include "app/SleepInhibitor.h"
+#include "qtcore/SleepInhibitor.h"
 
 #include <QDBusError>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "app/ClockTimer.h"
+#include "qtcore/ClockTimer.h"
 
 #include "link/Clock.h"
 

@@ -1,6 +1,6 @@
-#include "app/QtUpdateHost.h"
+#include "qtcore/QtUpdateHost.h"
 
-#include "app/ClockTimer.h"
+#include "qtcore/ClockTimer.h"
 
 #include <QMetaObject>
 #include <QThread>

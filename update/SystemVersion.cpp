@@ -1,4 +1,4 @@
-#include "app/SystemVersion.h"
+#include "update/SystemVersion.h"
 
 #include <charconv>
 #include <sys/utsname.h>

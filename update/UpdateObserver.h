@@ -4,9 +4,11 @@
 #include "link/RomMode.h"
 #include "link/Status.h"
 #include "update/ProgressState.h"
+#include "update/UpdateRecord.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tov {
 
@@ -17,6 +19,10 @@ struct UpdateOutcome {
     std::optional<RomMode> romModeAtShift;
     // The printer took the XML vendor command.
     bool sentXmlCommand = false;
+    // What the update was doing when it failed, in its own words; empty after a success.
+    std::string failedOperation{};
+    // The attempt for the history; none when the update could not start.
+    std::optional<UpdateRecord> record{};
 };
 
 // What a front end hears of an update, always on the update's UI thread.

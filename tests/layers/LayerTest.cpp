@@ -64,8 +64,9 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"sim", {"link", "rom", "text"}},
     {"sim/umockdev", {"sim", "link", "rom", "text"}},
     {"sim/scenario", {"sim", "link", "rom", "text"}},
-    {"app", {"update", "link", "link/libusb", "rom", "text"}},
-    {"cli", {"update", "link", "link/libusb", "rom", "text"}},
+    {"qtcore", {"update", "link", "rom", "text"}},
+    {"app", {"qtcore", "update", "link", "link/libusb", "rom", "text"}},
+    {"cli", {"qtcore", "update", "link", "link/libusb", "rom", "text"}},
 };
 // Layers that run without Qt.
 const std::set<std::string> kWithoutQt = {"text", "rom", "link", "link/libusb", "update", "sim", "sim/scenario"};

@@ -48,14 +48,6 @@ bool isConnectedToJournal(int fd) {
     return path.starts_with(kJournalSocketFolder);
 }
 
-bool isJournalStream(int fd) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) {
-        return false;
-    }
-    return matchesJournalStreamVariable(status) || isConnectedToJournal(fd);
-}
-
 // syslog's priorities, as the journal takes them.
 int priorityOf(QtMsgType type) {
     switch (type) {
@@ -86,6 +78,14 @@ void sendToJournal(QtMsgType type, const QMessageLogContext& context, const QStr
 }
 
 } // namespace
+
+bool isJournalStream(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        return false;
+    }
+    return matchesJournalStreamVariable(status) || isConnectedToJournal(fd);
+}
 
 void sendLogToJournalWhenStderrIsJournal() {
     if (isJournalStream(STDERR_FILENO)) {

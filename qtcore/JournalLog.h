@@ -11,4 +11,8 @@ namespace tov {
 // application exists.
 void sendLogToJournalWhenStderrIsJournal();
 
+// Whether the descriptor is a stream to the journal: the one systemd names in JOURNAL_STREAM
+// ("device:inode"), or a socket connected to one of the journal's own.
+[[nodiscard]] bool isJournalStream(int fd);
+
 } // namespace tov

@@ -11,6 +11,7 @@
 #include "app/WizardApp.h"
 #include "rom/RomFileCheck.h"
 #include "rom/RomFileList.h"
+#include "text/Log.h"
 #include "ui_WizardWindow.h"
 #include "update/PrinterCheck.h"
 #include "update/VersionGate.h"
@@ -291,7 +292,9 @@ void WizardWindow::cancel() {
 void WizardWindow::showAlert(Status status, int step, const QString& details) {
     const std::optional<ProgressState> state =
         step == 2 ? std::optional<ProgressState>(updatePage_->state()) : std::nullopt;
-    beginAlert(alertFor(status, step, state), std::nullopt, details);
+    const Alert alert = alertFor(status, step, state);
+    logInfo(LogArea::App, "alert ", alert.messageKey, " for ", statusText(status), " in step ", step);
+    beginAlert(alert, std::nullopt, details);
 }
 
 void WizardWindow::beginAlert(const Alert& alert, std::optional<QString> secondButtonTitle,

@@ -258,11 +258,11 @@ Status PrinterLink::send(std::span<const std::uint8_t> bytes) {
     const UsbResult result = device_->bulkWrite(endpoint->address, bytes, kTransferTimeout, sent);
     // A write that the printer took only in part has lost data, whatever its status says.
     if (result == UsbResult::Ok && sent == bytes.size()) {
-        logDebug(LogArea::Link, deviceName_, ": bulk write to endpoint ", hexNumber(endpoint->address, 2),
+        logDebug(LogArea::Link, deviceName_, ": bulk write to endpoint ", HexNumber{endpoint->address, 2},
                  ": ", sent, " bytes");
         return Status::Success;
     }
-    logWarning(LogArea::Link, deviceName_, ": bulk write to endpoint ", hexNumber(endpoint->address, 2),
+    logWarning(LogArea::Link, deviceName_, ": bulk write to endpoint ", HexNumber{endpoint->address, 2},
                " failed: ", nameOf(result), ", ", sent, " of ", bytes.size(), " bytes moved");
     return Status::TransferFailed;
 }
@@ -276,11 +276,11 @@ Status PrinterLink::receive(std::span<std::uint8_t> buffer, std::size_t& receive
     }
     const UsbResult result = device_->bulkRead(endpoint->address, buffer, kTransferTimeout, received);
     if (result != UsbResult::Ok) {
-        logWarning(LogArea::Link, deviceName_, ": bulk read from endpoint ", hexNumber(endpoint->address, 2),
+        logWarning(LogArea::Link, deviceName_, ": bulk read from endpoint ", HexNumber{endpoint->address, 2},
                    " failed: ", nameOf(result), ", ", received, " bytes moved");
         return Status::TransferFailed;
     }
-    logDebug(LogArea::Link, deviceName_, ": bulk read from endpoint ", hexNumber(endpoint->address, 2), ": ",
+    logDebug(LogArea::Link, deviceName_, ": bulk read from endpoint ", HexNumber{endpoint->address, 2}, ": ",
              received, " bytes");
     return Status::Success;
 }

@@ -23,7 +23,10 @@ const QString kDescription = QStringLiteral(
 struct Parser {
     Parser() {
         parser.setApplicationDescription(kDescription);
-        parser.addHelpOption();
+        // Not Qt's own help option, whose --help-all would list options of a QApplication that
+        // does not exist yet.
+        parser.addOption(
+            {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")});
         parser.addVersionOption();
     }
     QCommandLineParser parser;

@@ -72,6 +72,7 @@ TEST_P(ProgramCommandLine, AnythingElseIsOneLineAndStatusTwoWithoutAWindow) {
         {{"--bogus"}, name + ": Unknown option 'bogus'. (--help lists the options)\n"},
         {{"-x"}, name + ": Unknown option 'x'. (--help lists the options)\n"},
         {{"file.dat"}, name + ": Unexpected argument 'file.dat'. (--help lists the options)\n"},
+        {{"--help-all"}, name + ": Unknown option 'help-all'. (--help lists the options)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front());

@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "app/WizardApp.h"
+#include "app/HistoryDialog.h"
 #include "app/Localization.h"
 #include "app/WizardWindow.h"
 #include "app/MenuTags.h"
@@ -63,6 +64,15 @@ void buildMainMenu(QMenuBar& menuBar, WizardApp& app, WizardWindow& window) {
             window.showMaximized();
         }
     });
+    if (const auto& historyFile = app.environment().historyFile) {
+        windowMenu->addSeparator();
+        QAction* history = addTaggedEntry(*windowMenu, kMenuTagUpdateHistory);
+        QObject::connect(history, &QAction::triggered, &window, [&window, file = *historyFile] {
+            auto* dialog = new HistoryDialog(file, &window); // deleted when closed
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        });
+    }
 }
 
 } // namespace tov

@@ -16,6 +16,7 @@ enum MenuTag : int {
     kMenuTagMinimize = 101,
     kMenuTagZoom = 102,
     kMenuTagBringAllToFront = 103,
+    kMenuTagUpdateHistory = 110,
 };
 
 } // namespace tov

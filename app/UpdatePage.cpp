@@ -2,7 +2,9 @@
 
 #include "app/Localization.h"
 #include "app/PercentBar.h"
+#include "text/Log.h"
 #include "ui_UpdatePage.h"
+#include "update/UpdateHistory.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -59,9 +61,10 @@ const char* messageKey(ProgressState state) {
 
 } // namespace
 
-UpdatePage::UpdatePage(UpdatePlan& plan, UsbBackend& usb, const Clock& clock, QWidget* parent)
-    : WizardPage(parent), ui_(std::make_unique<Ui::UpdatePage>()), plan_(plan), host_(clock),
-      update_(host_, *this, usb, clock) {
+UpdatePage::UpdatePage(UpdatePlan& plan, UsbBackend& usb, const Clock& clock,
+                       std::optional<std::filesystem::path> historyFile, QWidget* parent)
+    : WizardPage(parent), ui_(std::make_unique<Ui::UpdatePage>()), plan_(plan),
+      historyFile_(std::move(historyFile)), host_(clock), update_(host_, *this, usb, clock) {
     ui_->setupUi(this);
     valueColumnX_ = ui_->printerNameField->x();
     barColumnX_ = ui_->sendBar->x();
@@ -73,6 +76,10 @@ UpdatePage::UpdatePage(UpdatePlan& plan, UsbBackend& usb, const Clock& clock, QW
 UpdatePage::~UpdatePage() = default;
 
 void UpdatePage::startUpdate() {
+    // Before the start, which may end the update at once.
+    if (state_ == ProgressState::Default) {
+        capture_.emplace();
+    }
     update_.start(plan_);
 }
 
@@ -125,7 +132,22 @@ void UpdatePage::printerRead(const DeviceId& printer) {
 }
 
 void UpdatePage::updateEnded(const UpdateOutcome& outcome) {
+    recordInHistory(outcome);
+    lastUpdateLog_ = capture_ ? capture_->lines() : QStringList();
+    capture_.reset();
     emit finished(outcome);
+}
+
+void UpdatePage::recordInHistory(const UpdateOutcome& outcome) const {
+    if (!historyFile_ || !outcome.record) {
+        return;
+    }
+    // One short line, synced, at the end of the update.
+    if (const auto failed = UpdateHistory(*historyFile_).append(*outcome.record)) {
+        logWarning(LogArea::App, "the update history could not be written: ", *failed);
+    } else {
+        logDebug(LogArea::App, "update history: one line added to ", historyFile_->string());
+    }
 }
 
 void UpdatePage::resizeEvent(QResizeEvent* event) {

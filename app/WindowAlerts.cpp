@@ -47,6 +47,9 @@ void WindowAlerts::showNext() {
     box->setIcon(iconFor(request.alert.style));
     box->setText(request.alert.message);
     box->setTextFormat(Qt::PlainText);
+    if (!request.alert.detailedText.isEmpty()) {
+        box->setDetailedText(request.alert.detailedText);
+    }
     QPushButton* defaultButton =
         request.alert.defaultButtonTitle
             ? box->addButton(*request.alert.defaultButtonTitle, QMessageBox::AcceptRole)

@@ -20,6 +20,8 @@ struct AlertTexts {
     std::optional<QString> defaultButtonTitle; // none: the toolkit's own title
     std::optional<QString> secondButtonTitle;  // none: no second button
     AlertStyle style = AlertStyle::Warning;
+    // Behind the box's Show Details button, for the user to copy; none when empty.
+    QString detailedText{};
 };
 
 // Alerts shown as window-modal message boxes on one window, one at a time: an alert begun

@@ -53,6 +53,8 @@ const char* windowMenuKey(int tag) {
         return "MenuBarItemZoom";
     case kMenuTagBringAllToFront:
         return "MenuBarItemBringAllToFront";
+    case kMenuTagUpdateHistory:
+        return "MenuBarItemUpdateHistory";
     default:
         return nullptr;
     }

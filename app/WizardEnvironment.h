@@ -21,6 +21,8 @@ struct WizardEnvironment {
     Beeper& beeper;
     // The running operating system's version; nothing when it cannot be had.
     std::optional<SystemVersion> systemVersion;
+    // The file that keeps the history of update attempts; none keeps no history.
+    std::optional<std::filesystem::path> historyFile = std::nullopt;
 };
 
 } // namespace tov

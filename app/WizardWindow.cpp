@@ -1,5 +1,6 @@
 #include "app/WizardWindow.h"
 
+#include "app/AlertDetails.h"
 #include "app/ButtonLayout.h"
 #include "app/ButtonStates.h"
 #include "app/CompletionPage.h"
@@ -9,6 +10,7 @@
 #include "app/WizardApp.h"
 #include "rom/RomFileCheck.h"
 #include "rom/RomFileList.h"
+#include "text/Log.h"
 #include "ui_WizardWindow.h"
 #include "update/PrinterCheck.h"
 #include "update/SystemVersion.h"
@@ -71,7 +73,8 @@ WizardWindow::WizardWindow(WizardApp& app) : app_(app), ui_(std::make_unique<Ui:
     ui_->setupUi(this);
     const WizardEnvironment& environment = app_.environment();
     printerCheckPage_ = std::make_unique<PrinterCheckPage>();
-    updatePage_ = std::make_unique<UpdatePage>(app_.plan(), environment.usb, environment.clock);
+    updatePage_ = std::make_unique<UpdatePage>(app_.plan(), environment.usb, environment.clock,
+                                               environment.historyFile);
     completionPage_ = std::make_unique<CompletionPage>();
     connect(updatePage_.get(), &UpdatePage::stateChanged, this, &WizardWindow::refresh);
     connect(updatePage_.get(), &UpdatePage::finished, this, &WizardWindow::updateEnded);
@@ -286,14 +289,18 @@ void WizardWindow::cancel() {
     beginAlert(cancelConfirmation(), localized("Button_Cancel"));
 }
 
-void WizardWindow::showAlert(Status status, int step) {
+void WizardWindow::showAlert(Status status, int step, const QString& details) {
     const std::optional<ProgressState> state =
         step == 2 ? std::optional<ProgressState>(updatePage_->state()) : std::nullopt;
-    beginAlert(alertFor(status, step, state), std::nullopt);
+    const Alert alert = alertFor(status, step, state);
+    logInfo(LogArea::App, "alert ", alert.messageKey, " for ", statusText(status), " in step ", step);
+    beginAlert(alert, std::nullopt, details);
 }
 
-void WizardWindow::beginAlert(const Alert& alert, std::optional<QString> secondButtonTitle) {
+void WizardWindow::beginAlert(const Alert& alert, std::optional<QString> secondButtonTitle,
+                              const QString& details) {
     AlertTexts texts;
+    texts.detailedText = details;
     texts.message = localized(alert.messageKey);
     if (alert.defaultButtonKey != nullptr) {
         texts.defaultButtonTitle = localized(alert.defaultButtonKey);
@@ -334,7 +341,7 @@ void WizardWindow::updateEnded(const UpdateOutcome& outcome) {
         showAlert(Status::Success, 3);
         return;
     }
-    showAlert(outcome.status, step_);
+    showAlert(outcome.status, step_, alertDetails(outcome, updatePage_->lastUpdateLog()));
     refresh();
 }
 

@@ -72,8 +72,8 @@ public:
     [[nodiscard]] const WindowAlerts& alerts() const { return alerts_; }
     // What the default button of the alert on screen leads to; none without an alert.
     [[nodiscard]] std::optional<AlertKind> shownAlertKind() const { return shownAlertKind_; }
-    // Shows the alert for the status met in the step.
-    void showAlert(Status status, int step);
+    // Shows the alert for the status met in the step, with the details behind it, if any.
+    void showAlert(Status status, int step, const QString& details = {});
 
     // Enables the buttons for the step and the update's state, titles and lays them out, and
     // writes the step list.
@@ -96,7 +96,8 @@ private:
     void titleButtons();
     void writeStepList();
     void runStartUpChecks();
-    void beginAlert(const Alert& alert, std::optional<QString> secondButtonTitle);
+    void beginAlert(const Alert& alert, std::optional<QString> secondButtonTitle,
+                    const QString& details = {});
     void alertEnded(int returnCode);
     // The end of an update: success moves on to step 3, failure shows the alert for the status.
     void updateEnded(const UpdateOutcome& outcome);

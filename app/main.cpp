@@ -4,6 +4,9 @@
 #include "link/libusb/LibusbBackend.h"
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = tov::WizardProgram::answerCommandLine(argc, argv)) {
+        return *answered;
+    }
     tov::WizardProgram program(argc, argv);
     tov::LibusbBackend usb;
     const tov::RealClock clock;

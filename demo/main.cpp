@@ -8,6 +8,9 @@
 #include "sim/VirtualUsbBus.h"
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = tov::WizardProgram::answerCommandLine(argc, argv)) {
+        return *answered;
+    }
     tov::WizardProgram program(argc, argv, "DemoApplicationName");
     const tov::RealClock clock;
     tov::VirtualUsbBus bus(clock);

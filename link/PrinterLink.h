@@ -52,6 +52,10 @@ public:
     // Refills the record from the printer's device ID; DeviceIdUnreadable (record unchanged)
     // when it can't be read or lacks MDL, VER, STA or DES.
     [[nodiscard]] Status readDeviceId(DeviceId& device);
+    // The printer's USB serial number (its iSerialNumber string, in the first language it
+    // offers), read with standard GET_DESCRIPTOR requests; none when it has none or it can't be
+    // read.
+    [[nodiscard]] std::optional<std::string> readSerialNumber();
 
     // References (1-based, within the open interface's current setting) of the lowest bulk pipe
     // of each direction found by the first open that found one, kept for the life of the link;
@@ -71,6 +75,9 @@ private:
     [[nodiscard]] bool findPipes(const UsbInterfaceSetting& setting, std::size_t count);
     // The bulk endpoint of the given direction behind a pipe reference, or null.
     [[nodiscard]] const UsbEndpoint* bulkEndpoint(std::uint8_t pipe, bool in) const;
+    // A standard descriptor of the open device, as many bytes as it sent; none when it failed.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>>
+    readDescriptor(std::uint8_t type, std::uint8_t index, std::uint16_t language);
 
     UsbBackend& usb_;
     const Clock& clock_;
@@ -78,6 +85,8 @@ private:
 
     // While open: the device, its open printer interface and that interface's current setting.
     std::unique_ptr<UsbDeviceHandle> device_;
+    // vendor:product, bus and address of the device as the log names it.
+    std::string deviceName_;
     std::uint8_t interfaceNumber_ = 0;
     std::uint8_t alternateSetting_ = 0;
     std::vector<UsbEndpoint> endpoints_;

@@ -33,4 +33,31 @@ RomMode romModeOf(const DeviceId& device) {
     return status ? romModeFromStatusValue(*status) : RomMode::Unusable;
 }
 
+std::string_view romModeName(RomMode mode) {
+    switch (mode) {
+    case RomMode::NormalReady:
+        return "NormalReady";
+    case RomMode::NormalRefused:
+        return "NormalRefused";
+    case RomMode::NormalBusy:
+        return "NormalBusy";
+    case RomMode::Flush:
+        return "Flush";
+    case RomMode::FlushFailed:
+        return "FlushFailed";
+    case RomMode::FlushError:
+        return "FlushError";
+    case RomMode::WritingFinished:
+        return "WritingFinished";
+    case RomMode::Unusable:
+        return "Unusable";
+    }
+    return "Unusable";
+}
+
+std::string printerStatusText(const DeviceId& device) {
+    const std::string field = device.statusText() ? "STA " + *device.statusText() : std::string("no STA");
+    return field + " (" + std::string(romModeName(romModeOf(device))) + ")";
+}
+
 } // namespace tov

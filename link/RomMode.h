@@ -3,6 +3,8 @@
 #include "link/DeviceId.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace tov {
 
@@ -28,5 +30,10 @@ enum class RomMode : std::uint32_t {
 
 // The mode of the printer's last device ID; Unusable without a status.
 [[nodiscard]] RomMode romModeOf(const DeviceId& device);
+
+// The mode's name, for logs: "NormalReady".
+[[nodiscard]] std::string_view romModeName(RomMode mode);
+// The printer's status as logs show it: the STA field and its mode, "STA 10 (NormalReady)".
+[[nodiscard]] std::string printerStatusText(const DeviceId& device);
 
 } // namespace tov

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace tov {
 
@@ -26,5 +30,32 @@ enum class [[nodiscard]] Status : std::uint32_t{
 [[nodiscard]] constexpr bool isSuccess(Status status) {
     return status == Status::Success;
 }
+
+// The name of each status, for logs, alert details and the update history.
+inline constexpr std::array<std::pair<Status, std::string_view>, 10> kStatusNames{{
+    {Status::Success, "Success"},
+    {Status::RegistryFailed, "RegistryFailed"},
+    {Status::RomDataUnfit, "RomDataUnfit"},
+    {Status::UnsupportedSystem, "UnsupportedSystem"},
+    {Status::SeveralPrinters, "SeveralPrinters"},
+    {Status::PrinterNotFound, "PrinterNotFound"},
+    {Status::PrinterStateRefused, "PrinterStateRefused"},
+    {Status::DeviceIdUnreadable, "DeviceIdUnreadable"},
+    {Status::TransferFailed, "TransferFailed"},
+    {Status::WriteStatusFailed, "WriteStatusFailed"},
+}};
+
+// The status's name; "Unknown" for a value without one.
+[[nodiscard]] constexpr std::string_view statusName(Status status) {
+    for (const auto& [entry, name] : kStatusNames) {
+        if (entry == status) {
+            return name;
+        }
+    }
+    return "Unknown";
+}
+
+// The code in hex and the name: "0x900F TransferFailed".
+[[nodiscard]] std::string statusText(Status status);
 
 } // namespace tov

@@ -3,6 +3,7 @@
 #include "RomFormat.h"
 #include "RomReader.h"
 #include "text/Hex.h"
+#include "text/Log.h"
 
 #include <exception>
 #include <limits>
@@ -109,7 +110,17 @@ RomCheckResult checkRomFile(const std::optional<std::string>& path) noexcept {
 }
 
 std::shared_ptr<RomFile> romModelWithRomPath(const std::optional<std::string>& path) {
-    return checkRomFile(path).model;
+    RomCheckResult checked = checkRomFile(path);
+    if (!checked.passed()) {
+        logWarning(LogArea::Rom, "ROM data file ", path.value_or("(none)"),
+                   " fails the file check: ", checked.reason);
+        return nullptr;
+    }
+    const RomFile& rom = *checked.model;
+    logDebug(LogArea::Rom, "ROM data file ", *path, " passes the file check: version ",
+             rom.version().value_or("?"), ", product ID ", hexNumber(rom.productId(), 4), ", ",
+             rom.dataSize(), " bytes of ROM data, flush time ", rom.flushTime(), " s");
+    return std::move(checked.model);
 }
 
 } // namespace tov

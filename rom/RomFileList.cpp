@@ -1,6 +1,7 @@
 #include "RomFileList.h"
 
 #include "IdentifierMatch.h"
+#include "text/Log.h"
 #include "text/Utf8.h"
 
 #include <algorithm>
@@ -144,7 +145,15 @@ std::optional<std::string> firstPathWithIdentifier(const std::vector<std::string
 }
 
 std::optional<std::vector<std::string>> romFilePaths(const std::filesystem::path& dataFolder) {
-    return listRomFiles(dataFolder).paths;
+    RomFileListing listing = listRomFiles(dataFolder);
+    if (!listing.paths) {
+        logDebug(LogArea::Rom, "data folder ", dataFolder.string(),
+                 " can't be listed: ", listing.error.message());
+    } else {
+        logDebug(LogArea::Rom, "data folder ", dataFolder.string(), ": ", listing.paths->size(),
+                 " ROM data files");
+    }
+    return std::move(listing.paths);
 }
 
 std::optional<std::string> startupRomPath(const std::filesystem::path& dataFolder) {

@@ -3,7 +3,7 @@
 #include "sim/FirmwareUpdateRecord.h"
 #include "sim/FirmwareUpdateSettings.h"
 #include "sim/PrinterProtocol.h"
-#include "sim/Sha256Hasher.h"
+#include "text/Sha256Hasher.h"
 
 #include <map>
 #include <mutex>

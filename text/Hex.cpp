@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cctype>
+#include <ostream>
 
 namespace tov {
 
@@ -12,6 +13,10 @@ std::string hexNumber(std::uint64_t value, std::size_t digits) {
     std::ranges::transform(text, text.begin(),
                            [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
     return "0x" + text;
+}
+
+std::ostream& operator<<(std::ostream& out, const HexNumber& number) {
+    return out << hexNumber(number.value, number.digits);
 }
 
 std::string hexDigits(std::uint64_t value, std::size_t digits) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,14 @@ namespace tov {
 
 // "0x" and upper-case hex digits, zero-padded to at least `digits` of them: 0x2495, 0x0, 0x00FF.
 [[nodiscard]] std::string hexNumber(std::uint64_t value, std::size_t digits = 1);
+
+// A number that a stream shows as hexNumber does, formatted only when it is written: for log
+// lines that may never be written.
+struct HexNumber {
+    std::uint64_t value = 0;
+    std::size_t digits = 1;
+};
+std::ostream& operator<<(std::ostream& out, const HexNumber& number);
 
 // The lower-case hex digits alone, zero-padded to at least `digits` of them, as sysfs and
 // configfs write numbers: 3a5c, 7.

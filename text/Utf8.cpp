@@ -10,6 +10,35 @@ bool isContinuation(unsigned char byte) {
     return (byte & 0xC0U) == 0x80U;
 }
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+void appendUtf8(std::string& text, char32_t codePoint) {
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (codePoint < 0x80U) {
+        text += byte(codePoint);
+    } else if (codePoint < 0x800U) {
+        text += byte(0xC0U | (codePoint >> 6U));
+        text += byte(0x80U | (codePoint & 0x3FU));
+    } else if (codePoint < 0x10000U) {
+        text += byte(0xE0U | (codePoint >> 12U));
+        text += byte(0x80U | ((codePoint >> 6U) & 0x3FU));
+        text += byte(0x80U | (codePoint & 0x3FU));
+    } else {
+        text += byte(0xF0U | (codePoint >> 18U));
+        text += byte(0x80U | ((codePoint >> 12U) & 0x3FU));
+        text += byte(0x80U | ((codePoint >> 6U) & 0x3FU));
+        text += byte(0x80U | (codePoint & 0x3FU));
+    }
+}
+
+bool isHighSurrogate(char32_t unit) {
+    return unit >= 0xD800U && unit <= 0xDBFFU;
+}
+
+bool isLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00U && unit <= 0xDFFFU;
+}
+
 } // namespace
 
 std::size_t utf8SequenceLength(std::string_view text) {
@@ -102,6 +131,27 @@ std::optional<std::string> versionIdentifier(const std::optional<std::string>& v
         return std::nullopt;
     }
     return std::string(lastCharacter(*version));
+}
+
+std::string utf8FromUtf16Le(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    const std::size_t units = bytes.size() / 2;
+    const auto unitAt = [bytes](std::size_t index) {
+        return static_cast<char32_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8U));
+    };
+    for (std::size_t index = 0; index < units; ++index) {
+        const char32_t unit = unitAt(index);
+        if (isHighSurrogate(unit) && index + 1 < units && isLowSurrogate(unitAt(index + 1))) {
+            appendUtf8(text, 0x10000U + ((unit - 0xD800U) << 10U) + (unitAt(index + 1) - 0xDC00U));
+            ++index;
+        } else {
+            appendUtf8(text, isHighSurrogate(unit) || isLowSurrogate(unit) ? kReplacement : unit);
+        }
+    }
+    if (bytes.size() % 2 != 0) {
+        appendUtf8(text, kReplacement);
+    }
+    return text;
 }
 
 } // namespace tov

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,9 @@ namespace tov {
 // The version identifier of a firmware version: its last character; none for an absent or empty
 // version. A printer and a ROM data file are paired by it, ignoring case.
 [[nodiscard]] std::optional<std::string> versionIdentifier(const std::optional<std::string>& version);
+
+// UTF-8 for UTF-16 little-endian code units (as USB string descriptors carry them); every unit
+// that is no valid part of a surrogate pair becomes U+FFFD, as does an odd last byte.
+[[nodiscard]] std::string utf8FromUtf16Le(std::span<const std::uint8_t> bytes);
 
 } // namespace tov

@@ -1,6 +1,8 @@
 #include "update/FirmwareUpdate.h"
 
 #include "link/Clock.h"
+#include "text/Hex.h"
+#include "text/Log.h"
 #include "update/FlashWait.h"
 #include "update/ModeShift.h"
 #include "update/RomSending.h"
@@ -28,11 +30,19 @@ void FirmwareUpdate::start(const UpdatePlan& plan) {
         return;
     }
     if (plan.rom == nullptr || !plan.printer) {
+        const std::string operation = plan.rom == nullptr ? "starting the update: no ROM data file"
+                                                          : "starting the update: no printer checked";
+        logWarning(LogArea::Update, operation, ": ", statusText(Status::RomDataUnfit));
         setState(ProgressState::Default);
-        observer_.updateEnded(UpdateOutcome{Status::RomDataUnfit, std::nullopt, false});
+        observer_.updateEnded(
+            UpdateOutcome{Status::RomDataUnfit, std::nullopt, false, operation, std::nullopt});
         return;
     }
     job_ = std::make_unique<UpdateJob>(usb_, clock_, plan.rom, plan.printer->deviceId, plan.mode);
+    logInfo(LogArea::Update, "update started: printer ", job_->printer.model().value_or("(no model)"),
+            ", firmware ", job_->versionBefore.value_or("?"), "; ROM data file ", job_->romFileName(),
+            ", version ", plan.rom->version().value_or("?"), ", product ID ",
+            hexNumber(plan.rom->productId(), 4), ", ", plan.rom->dataSize(), " bytes of ROM data");
     setState(ProgressState::Preparation);
     runStage(&FirmwareUpdate::shift, &FirmwareUpdate::endShift);
 }
@@ -66,7 +76,11 @@ bool FirmwareUpdate::showOnUiThread(std::function<void()> show, std::stop_token 
 // --- Mode shift.
 
 Status FirmwareUpdate::shift(std::stop_token stop) {
-    return shiftIntoFlushMode(*job_, clock_, stop);
+    job_->digestRomData();
+    const double begin = clock_.now();
+    const Status status = shiftIntoFlushMode(*job_, clock_, stop);
+    job_->stageSeconds.shift = clock_.now() - begin;
+    return status;
 }
 
 void FirmwareUpdate::endShift() {
@@ -77,7 +91,8 @@ void FirmwareUpdate::endShift() {
     }
     const std::uint32_t productId = transferProductId(*job_);
     if (const Status opened = job_->link.open(productId); !isSuccess(opened)) {
-        job_->status = opened;
+        job_->status = job_->fail(opened, "opening the printer for the transfer under product ID " +
+                                              hexNumber(productId, 4));
         endWriting();
         return;
     }
@@ -89,9 +104,12 @@ void FirmwareUpdate::endShift() {
 // --- ROM data sending.
 
 Status FirmwareUpdate::send(std::stop_token stop) {
-    return sendRomData(*job_, clock_, stop, [this, stop](float percent) {
+    const double begin = clock_.now();
+    const Status status = sendRomData(*job_, clock_, stop, [this, stop](float percent) {
         return showOnUiThread([this, percent] { observer_.sendBarMoved(percent); }, stop);
     });
+    job_->stageSeconds.sending = clock_.now() - begin;
+    return status;
 }
 
 void FirmwareUpdate::endSending() {
@@ -101,6 +119,7 @@ void FirmwareUpdate::endSending() {
         return;
     }
     // The state stays at sending during the pause; the UI thread goes on serving meanwhile.
+    logDebug(LogArea::Update, "pause of ", secondsText(kPauseAfterSendingSeconds), " before the write wait");
     host_.runAfter(kPauseAfterSendingSeconds, guarded([this] { startWriting(); }));
 }
 
@@ -113,12 +132,15 @@ void FirmwareUpdate::startWriting() {
 }
 
 Status FirmwareUpdate::waitForWrite(std::stop_token stop) {
-    return waitForFlashWrite(
+    const double begin = clock_.now();
+    const Status status = waitForFlashWrite(
         *job_, clock_, stop,
         [this, stop](float percent) {
             return showOnUiThread([this, percent] { moveWriteBar(percent, false); }, stop);
         },
         [this, stop] { return showOnUiThread([this] { runFinishingSteps(); }, stop); });
+    job_->stageSeconds.writing = clock_.now() - begin;
+    return status;
 }
 
 void FirmwareUpdate::moveWriteBar(float percent, bool drawNow) {
@@ -148,7 +170,10 @@ void FirmwareUpdate::endWriting() {
 void FirmwareUpdate::finish(ProgressState finalState) {
     job_->link.close();
     setState(finalState);
-    const UpdateOutcome outcome{job_->status, job_->romModeAtShift, job_->sentXmlCommand};
+    const UpdateOutcome outcome{job_->status, job_->romModeAtShift, job_->sentXmlCommand,
+                                job_->failedOperation, job_->record(finalState)};
+    logInfo(LogArea::Update, "update ended: ", progressStateText(finalState), ", ", statusText(job_->status),
+            ", after ", secondsText(clock_.now() - job_->startedOnClock));
     observer_.updateEnded(outcome);
 }
 

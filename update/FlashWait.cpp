@@ -2,6 +2,7 @@
 
 #include "link/Clock.h"
 #include "link/RomMode.h"
+#include "text/Log.h"
 #include "update/UpdateJob.h"
 
 #include <algorithm>
@@ -27,6 +28,9 @@ Status waitForFlashWrite(UpdateJob& job, const Clock& clock, std::stop_token sto
     const double flushTime = job.rom->flushTime();
     const double start = clock.now();
     double lastPoll = start;
+    logInfo(LogArea::Update,
+            "writing started: the printer writes the ROM data into its flash memory (flush time ",
+            secondsText(flushTime), ")");
     while (!stop.stop_requested()) {
         const double elapsed = clock.now() - start;
         clock.sleepFor(kPassSeconds, stop);
@@ -41,10 +45,15 @@ Status waitForFlashWrite(UpdateJob& job, const Clock& clock, std::stop_token sto
             continue;
         }
         if (!isSuccess(job.link.readDeviceId(job.printer))) {
-            return Status::WriteStatusFailed;
+            return job.fail(Status::WriteStatusFailed, "reading the printer's status while it writes, " +
+                                                           secondsText(now - start) +
+                                                           " after writing started");
         }
+        logDebug(LogArea::Update, "status poll while writing: ", printerStatusText(job.printer));
         const RomMode romMode = romModeOf(job.printer);
         if (romMode == RomMode::WritingFinished) {
+            logInfo(LogArea::Update, "writing finished after ", secondsText(now - start), ": ",
+                    printerStatusText(job.printer));
             if (!finishBar()) {
                 break;
             }
@@ -52,12 +61,16 @@ Status waitForFlashWrite(UpdateJob& job, const Clock& clock, std::stop_token sto
             return Status::Success;
         }
         if (romMode == RomMode::FlushFailed || romMode == RomMode::FlushError) {
-            return Status::WriteStatusFailed;
+            return job.fail(Status::WriteStatusFailed,
+                            "writing the ROM data into flash memory: the printer reported "
+                            "a failure " +
+                                secondsText(now - start) + " after writing started, " +
+                                printerStatusText(job.printer));
         }
         lastPoll = now;
     }
     // Given up because the update is going away: nobody hears of it.
-    return Status::WriteStatusFailed;
+    return job.fail(Status::WriteStatusFailed, "waiting while the printer writes: stopped");
 }
 
 std::vector<float> finishingSteps(double barValue) {

@@ -4,6 +4,8 @@
 #include "link/RomMode.h"
 #include "rom/RomFormat.h"
 #include "rom/RomReader.h"
+#include "text/Hex.h"
+#include "text/Log.h"
 #include "update/UpdateJob.h"
 #include "update/VersionIdentifiers.h"
 
@@ -61,13 +63,24 @@ Status sendRegion(UpdateJob& job, RomReader& reader, const RomRegion& region, co
     std::array<std::uint8_t, kBlockSize> buffer{};
     const std::uint64_t end = region.offset + region.size;
     std::uint64_t offset = region.offset;
-    double lastPoll = clock.now();
+    const double start = clock.now();
+    double lastPoll = start;
+    logInfo(LogArea::Update, "sending started: ", region.size, " bytes of ROM data from ", job.romFileName(),
+            " in ", kBlockSize, "-byte blocks");
+    // Why the transfer ended early, for the log.
+    std::string cause = "stopped";
+    job.sendingBegan = true;
     while (!stop.stop_requested()) {
         const double now = clock.now();
         if (now - lastPoll >= kStatusPollSeconds) {
             // A flush-mode failure of kind 5 stops the transfer; kind 6 does not.
-            if (!isSuccess(job.link.readDeviceId(job.printer)) ||
-                romModeOf(job.printer) == RomMode::FlushFailed) {
+            if (!isSuccess(job.link.readDeviceId(job.printer))) {
+                cause = "the printer's status could not be read";
+                break;
+            }
+            logDebug(LogArea::Update, "status poll while sending: ", printerStatusText(job.printer));
+            if (romModeOf(job.printer) == RomMode::FlushFailed) {
+                cause = "the printer reported a failure, " + printerStatusText(job.printer);
                 break;
             }
             lastPoll = now;
@@ -75,20 +88,30 @@ Status sendRegion(UpdateJob& job, RomReader& reader, const RomRegion& region, co
         // Never past the region, even if the file has grown meanwhile.
         const auto block = reader.readAt(offset, static_cast<long>(std::min(kBlockSize, end - offset)));
         if (!block || block->empty()) {
+            cause = "the ROM data file could not be read at offset " + std::to_string(offset);
             break;
         }
         std::ranges::copy(*block, buffer.begin());
         if (!isSuccess(job.link.send(std::span(buffer).first(block->size())))) {
+            cause = "a bulk write failed";
             break;
         }
         offset += block->size();
+        job.bytesSent = offset - region.offset;
         const auto percent = static_cast<float>(static_cast<double>(offset - region.offset) /
                                                 static_cast<double>(region.size) * 100.0);
         if (!showProgress(percent)) {
             break;
         }
     }
-    return offset == end ? Status::Success : Status::TransferFailed;
+    if (offset != end) {
+        return job.fail(Status::TransferFailed, "sending the ROM data, " + std::to_string(job.bytesSent) +
+                                                    " of " + std::to_string(region.size) +
+                                                    " bytes sent: " + cause);
+    }
+    logInfo(LogArea::Update, "sending finished: ", region.size, " bytes in ",
+            secondsText(clock.now() - start));
+    return Status::Success;
 }
 
 } // namespace
@@ -98,7 +121,13 @@ Status sendRomData(UpdateJob& job, const Clock& clock, std::stop_token stop,
     RomReader reader(job.rom->path().value_or(std::string()));
     RomRegion region;
     if (const Status checked = checkRomFile(job, reader, region); !isSuccess(checked)) {
-        return checked;
+        return job.fail(
+            checked, "checking the ROM data file " + job.romFileName() +
+                         " against the printer before sending (product ID " +
+                         hexNumber(reader.productID(), 4) + " for the printer's " +
+                         hexNumber(job.productId.value_or(0), 4) + ", " + std::to_string(reader.romSize()) +
+                         " bytes = " + std::to_string(reader.romInformationSize()) + " of header + " +
+                         std::to_string(reader.romDataSize()) + " of ROM data)");
     }
     return sendRegion(job, reader, region, clock, stop, showProgress);
 }

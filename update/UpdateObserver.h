@@ -4,9 +4,11 @@
 #include "link/RomMode.h"
 #include "link/Status.h"
 #include "update/ProgressState.h"
+#include "update/UpdateRecord.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tov {
 
@@ -17,6 +19,10 @@ struct UpdateOutcome {
     std::optional<RomMode> romModeAtShift;
     // The printer took the XML vendor command.
     bool sentXmlCommand = false;
+    // What the update was doing when it failed, in its own words; empty after a success.
+    std::string failedOperation{};
+    // The attempt for the history; none when the update could not start.
+    std::optional<UpdateRecord> record{};
 
     // After a successful update the printer starts again by itself when it took the XML
     // command or was in its update mode already; otherwise it must be switched off and on.

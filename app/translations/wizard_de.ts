@@ -299,5 +299,61 @@ Prüfen Sie das USB-Kabel, schalten Sie den Drucker aus und wieder ein, warten S
         <source>The printer's firmware is being updated. The printer must stay switched on and connected until the update has finished.</source>
         <translation>Die Firmware des Druckers wird aktualisiert. Der Drucker muss eingeschaltet und verbunden bleiben, bis die Aktualisierung abgeschlossen ist.</translation>
     </message>
+    <message id="MenuBarItemUpdateHistory">
+        <source>Update History…</source>
+        <translation>Aktualisierungsverlauf …</translation>
+    </message>
+    <message id="History_Title">
+        <source>Firmware Update History</source>
+        <translation>Verlauf der Firmware-Aktualisierungen</translation>
+    </message>
+    <message id="History_Started">
+        <source>Started</source>
+        <translation>Begonnen</translation>
+    </message>
+    <message id="History_Printer">
+        <source>Printer</source>
+        <translation>Drucker</translation>
+    </message>
+    <message id="History_SerialNumber">
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message id="History_VersionBefore">
+        <source>Firmware before</source>
+        <translation>Firmware vorher</translation>
+    </message>
+    <message id="History_VersionAfter">
+        <source>Firmware after</source>
+        <translation>Firmware nachher</translation>
+    </message>
+    <message id="History_RomFile">
+        <source>Firmware file</source>
+        <translation>Firmware-Datei</translation>
+    </message>
+    <message id="History_Result">
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message id="History_Duration">
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message id="History_Empty">
+        <source>No firmware update has been recorded yet.</source>
+        <translation>Es wurde noch keine Firmware-Aktualisierung aufgezeichnet.</translation>
+    </message>
+    <message id="History_Unreadable">
+        <source>The history could not be read: %1</source>
+        <translation>Der Verlauf konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message id="History_Skipped">
+        <source>%1 damaged lines of the history were passed over.</source>
+        <translation>%1 beschädigte Zeilen des Verlaufs wurden übergangen.</translation>
+    </message>
+    <message id="History_Torn">
+        <source>The last entry of the history was cut short, probably by a crash or a power cut, and is not shown.</source>
+        <translation>Der letzte Eintrag des Verlaufs ist unvollständig, vermutlich wegen eines Absturzes oder Stromausfalls, und wird nicht angezeigt.</translation>
+    </message>
 </context>
 </TS>

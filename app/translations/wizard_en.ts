@@ -299,5 +299,61 @@ Check the USB cable, switch the printer off and on again, wait until it is ready
         <source>The printer's firmware is being updated. The printer must stay switched on and connected until the update has finished.</source>
         <translation>The printer's firmware is being updated. The printer must stay switched on and connected until the update has finished.</translation>
     </message>
+    <message id="MenuBarItemUpdateHistory">
+        <source>Update History…</source>
+        <translation>Update History…</translation>
+    </message>
+    <message id="History_Title">
+        <source>Firmware Update History</source>
+        <translation>Firmware Update History</translation>
+    </message>
+    <message id="History_Started">
+        <source>Started</source>
+        <translation>Started</translation>
+    </message>
+    <message id="History_Printer">
+        <source>Printer</source>
+        <translation>Printer</translation>
+    </message>
+    <message id="History_SerialNumber">
+        <source>Serial number</source>
+        <translation>Serial number</translation>
+    </message>
+    <message id="History_VersionBefore">
+        <source>Firmware before</source>
+        <translation>Firmware before</translation>
+    </message>
+    <message id="History_VersionAfter">
+        <source>Firmware after</source>
+        <translation>Firmware after</translation>
+    </message>
+    <message id="History_RomFile">
+        <source>Firmware file</source>
+        <translation>Firmware file</translation>
+    </message>
+    <message id="History_Result">
+        <source>Result</source>
+        <translation>Result</translation>
+    </message>
+    <message id="History_Duration">
+        <source>Duration</source>
+        <translation>Duration</translation>
+    </message>
+    <message id="History_Empty">
+        <source>No firmware update has been recorded yet.</source>
+        <translation>No firmware update has been recorded yet.</translation>
+    </message>
+    <message id="History_Unreadable">
+        <source>The history could not be read: %1</source>
+        <translation>The history could not be read: %1</translation>
+    </message>
+    <message id="History_Skipped">
+        <source>%1 damaged lines of the history were passed over.</source>
+        <translation>%1 damaged lines of the history were passed over.</translation>
+    </message>
+    <message id="History_Torn">
+        <source>The last entry of the history was cut short, probably by a crash or a power cut, and is not shown.</source>
+        <translation>The last entry of the history was cut short, probably by a crash or a power cut, and is not shown.</translation>
+    </message>
 </context>
 </TS>

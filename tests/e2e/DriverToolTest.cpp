@@ -98,7 +98,7 @@ std::vector<ToolRow> toolRows() {
          "",
          {"--help"},
          kAsExpected,
-         {"Usage: wizard-driver --scenario FILE [--clock-factor N] [--printer-record FILE]"},
+         {"Usage: wizard-driver --scenario FILE [--clock-factor N] [--printer-record FILE] [--log]"},
          ""},
 
         {"ExpectationFails",

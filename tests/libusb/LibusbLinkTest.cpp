@@ -64,6 +64,19 @@ TEST_F(LibusbLinkTest, FindOpenIdentifyWriteClose) {
     EXPECT_TRUE(printer->kernelDriverBound(0)) << "the driver has the printer back";
 }
 
+// The serial number comes through libusb's control transfers, standard requests of the device.
+TEST_F(LibusbLinkTest, TheSerialNumberComesThroughLibusb) {
+    const auto printer = attach(PrinterDescription::standard(kProductID));
+    ASSERT_EQ(link_.open(kProductID), Status::Success);
+    EXPECT_EQ(link_.readSerialNumber(), "VP000001");
+    const std::vector<SetupPacket> seen = printer->controlRequests();
+    ASSERT_GE(seen.size(), 3U);
+    EXPECT_EQ(std::vector<SetupPacket>(seen.end() - 3, seen.end()),
+              (std::vector<SetupPacket>{
+                  {0x80, 6, 0x0100, 0, 255}, {0x80, 6, 0x0300, 0, 255}, {0x80, 6, 0x0303, 0x0409, 255}}));
+    EXPECT_EQ(printer->timeoutsSeen(TransferKind::Control), (Timeouts{1000ms}));
+}
+
 // Endpoints only in setting 1: the one selection, and the 13th pipe is the bulk-out pipe.
 TEST_F(LibusbLinkTest, PipesOfAlternateSettingOne) {
     std::vector<EndpointDescription> thirteen(13, interruptEndpoint(0x83));

@@ -225,5 +225,51 @@ TEST(DeviceIdText, NoneOnAClosedLink) {
     usb.expectNothingHeld();
 }
 
+// The serial number comes with standard requests of the device: its device descriptor for the
+// string's index, string descriptor 0 for the language, then the string in that language.
+TEST(SerialNumber, IsTheDevicesSerialNumberStringWhenItHasOne) {
+    const struct {
+        const char* name;
+        std::string serialNumber; // empty: the device has no serial number string
+        std::optional<std::string> read;
+    } cases[] = {
+        {"standard", "VP000001", "VP000001"},
+        {"long", std::string(126, 'S'), std::string(126, 'S')},
+        {"none", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualUsb usb;
+        PrinterDescription description = PrinterDescription::standard(kProductID);
+        description.device.serialNumber = c.serialNumber;
+        const std::shared_ptr<VirtualPrinter> printer = usb.attach(description);
+        PrinterLink link(usb.backend, usb.clock);
+        ASSERT_EQ(link.open(kProductID), Status::Success);
+        EXPECT_EQ(link.readSerialNumber(), c.read);
+        const std::vector<SetupPacket> seen = printer->controlRequests();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), (SetupPacket{0x80, 6, 0x0100, 0, 255}));
+        if (c.read) {
+            ASSERT_EQ(seen.size(), 3U);
+            EXPECT_EQ(seen[1], (SetupPacket{0x80, 6, 0x0300, 0, 255}));
+            EXPECT_EQ(seen[2], (SetupPacket{0x80, 6, 0x0303, 0x0409, 255}));
+        } else {
+            EXPECT_EQ(seen.size(), 1U) << "a device without the string is asked nothing more";
+        }
+    }
+}
+
+TEST(SerialNumber, IsNoneOnAClosedLinkOrAFailingDevice) {
+    VirtualUsb usb;
+    const std::shared_ptr<VirtualPrinter> printer = usb.attach();
+    PrinterLink link(usb.backend, usb.clock);
+    EXPECT_EQ(link.readSerialNumber(), std::nullopt);
+    EXPECT_TRUE(printer->controlRequests().empty());
+
+    ASSERT_EQ(link.open(kProductID), Status::Success);
+    printer->leaveBus();
+    EXPECT_EQ(link.readSerialNumber(), std::nullopt);
+}
+
 } // namespace
 } // namespace tov

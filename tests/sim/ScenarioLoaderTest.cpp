@@ -1,8 +1,8 @@
 #include "sim/scenario/ScenarioLoader.h"
 
+#include "rom/RomDataDigest.h"
 #include "rom/RomDataSource.h"
 #include "rom/RomReader.h"
-#include "sim/scenario/RomDataDigest.h"
 #include "sim/scenario/ScenarioReader.h"
 #include "support/TempFolder.h"
 #include "tests/sim/support/HostCommands.h"

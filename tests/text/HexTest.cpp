@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <sstream>
 
 namespace tov {
 namespace {
@@ -25,6 +26,9 @@ TEST(Hex, NumbersTakeTheirCaseWidthAndPrefix) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(hexNumber(c.value, c.digits), c.number);
         EXPECT_EQ(hexDigits(c.value, c.digits), c.bare);
+        std::ostringstream streamed;
+        streamed << HexNumber{c.value, c.digits};
+        EXPECT_EQ(streamed.str(), c.number);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "text/Utf8.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace tov {
 namespace {
@@ -72,6 +75,30 @@ TEST(Utf8, LastCharacterIsTheLastCodePointOrTheLastByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(lastCharacter(c.text), c.last);
+    }
+}
+
+TEST(Utf8, Utf16LittleEndianBecomesUtf8) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> units;
+        std::string text;
+    } cases[] = {
+        {"empty", {}, ""},
+        {"ASCII", {'V', 0, 'P', 0, '0', 0, '1', 0}, "VP01"},
+        {"two and three bytes", {0xFC, 0x00, 0xAC, 0x20}, "\xC3\xBC\xE2\x82\xAC"},
+        {"surrogate pair", {0x3D, 0xD8, 0x00, 0xDE}, "\xF0\x9F\x98\x80"},
+        {"lone high surrogate",
+         {0x3D, 0xD8, 'a', 0},
+         "\xEF\xBF\xBD"
+         "a"},
+        {"lone low surrogate", {0x00, 0xDE}, "\xEF\xBF\xBD"},
+        {"high surrogate last", {'a', 0, 0x3D, 0xD8}, "a\xEF\xBF\xBD"},
+        {"odd last byte", {'a', 0, 'b'}, "a\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8FromUtf16Le(c.units), c.text);
     }
 }
 

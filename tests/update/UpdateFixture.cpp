@@ -4,7 +4,7 @@
 #include "rom/RomFileCheck.h"
 #include "rom/RomFileList.h"
 #include "rom/RomFileWriter.h"
-#include "sim/Sha256Hasher.h"
+#include "text/Sha256Hasher.h"
 #include "update/Alert.h"
 #include "update/PrinterCheck.h"
 

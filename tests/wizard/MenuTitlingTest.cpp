@@ -75,7 +75,12 @@ TEST_F(MenuTitlingTest, TitlesEntriesByTagAndLeavesOthers) {
         {99, "old", {{1, "About Updater"}, {101, "old"}}},
         {100,
          "Window",
-         {{101, "Minimize"}, {102, "Maximize"}, {103, "Bring All to Front"}, {104, "old"}, {1, "old"}}},
+         {{101, "Minimize"},
+          {102, "Maximize"},
+          {103, "Bring All to Front"},
+          {104, "old"},
+          {110, "Update History\u2026"},
+          {1, "old"}}},
         {250, "Window", {{102, "Maximize"}}},
         {-3, "old", {{6, "Quit Updater"}}},
     });

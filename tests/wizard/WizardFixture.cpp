@@ -47,7 +47,7 @@ std::shared_ptr<VirtualPrinter> WizardFixture::attachPrinter(std::uint16_t produ
 
 WizardApp& WizardFixture::createApp() {
     app = std::make_unique<WizardApp>(
-        WizardEnvironment{usb, clock, dataFolder.path().toStdString(), beeper, systemVersion});
+        WizardEnvironment{usb, clock, dataFolder.path().toStdString(), beeper, systemVersion, historyFile});
     terminations = std::make_unique<QSignalSpy>(app.get(), &WizardApp::terminating);
     return *app;
 }
@@ -89,7 +89,8 @@ void WizardFixture::pressAlertDefault() const {
 void WizardFixture::pressAlertSecond() const {
     ASSERT_NE(alert(), nullptr);
     for (QAbstractButton* button : alert()->buttons()) {
-        if (button != alert()->defaultButton()) {
+        // Show Details is no answer.
+        if (button != alert()->defaultButton() && alert()->buttonRole(button) != QMessageBox::ActionRole) {
             button->click();
             serveEvents();
             return;

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -66,6 +67,8 @@ protected:
     CountingBeeper beeper;
     QTemporaryDir dataFolder;
     std::optional<SystemVersion> systemVersion = SystemVersion{6, 1, 0};
+    // None: the wizard keeps no history.
+    std::optional<std::filesystem::path> historyFile;
     std::unique_ptr<WizardApp> app;
     std::unique_ptr<QSignalSpy> terminations;
     // The printer that goToStepTwo plugs in.

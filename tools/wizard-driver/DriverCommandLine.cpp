@@ -11,9 +11,10 @@ DriverCommandLine parseDriverCommandLine(const QStringList& arguments) {
                                                QStringLiteral("N"));
     const QCommandLineOption printerRecordOption(QStringLiteral("printer-record"), QString(),
                                                  QStringLiteral("FILE"));
+    const QCommandLineOption logOption(QStringLiteral("log"), QString());
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QString());
     QCommandLineParser parser;
-    parser.addOptions({scenarioOption, clockFactorOption, printerRecordOption, helpOption});
+    parser.addOptions({scenarioOption, clockFactorOption, printerRecordOption, logOption, helpOption});
     if (!parser.parse(arguments)) {
         return {std::nullopt, parser.errorText().toStdString()};
     }
@@ -40,11 +41,12 @@ DriverCommandLine parseDriverCommandLine(const QStringList& arguments) {
     if (parser.isSet(printerRecordOption)) {
         options.printerRecord = parser.value(printerRecordOption).toStdString();
     }
+    options.log = parser.isSet(logOption);
     return {options, {}};
 }
 
 std::string driverUsage() {
-    return "Usage: wizard-driver --scenario FILE [--clock-factor N] [--printer-record FILE]\n"
+    return "Usage: wizard-driver --scenario FILE [--clock-factor N] [--printer-record FILE] [--log]\n"
            "\n"
            "Runs the wizard offscreen against the virtual printers of a scenario, presses what the\n"
            "scenario says, answers the alerts and prints a transcript of what a user saw and what the\n"
@@ -56,6 +58,9 @@ std::string driverUsage() {
            "  --printer-record FILE  on platform \"libusb\", what the printer played outside the\n"
            "                      driver received (gadget-printer --record), checked against the\n"
            "                      scenario's printer expectations\n"
+           "  --log               adds the program's log lines to the transcript, as they come:\n"
+           "                      \"log LEVEL AREA: TEXT\" (info and warnings; QT_LOGGING_RULES=\n"
+           "                      \"printer.*.debug=true\" adds debug)\n"
            "  -h, --help          show this help\n"
            "\n"
            "Exit status: 0 when the run ends as the scenario expects, 1 when it does not, 2 when the\n"

@@ -15,6 +15,8 @@ struct DriverOptions {
     double clockFactor = kDefaultClockFactor;
     // The record file of a printer played outside the driver (platform "libusb").
     std::optional<std::string> printerRecord;
+    // The program's log lines go into the transcript.
+    bool log = false;
 };
 
 struct DriverCommandLine {

@@ -1,8 +1,8 @@
 #include "tools/wizard-driver/PrinterReport.h"
 
 #include "rom/RomReader.h"
-#include "sim/Sha256Hasher.h"
 #include "text/Hex.h"
+#include "text/Sha256Hasher.h"
 #include "tools/wizard-driver/Transcript.h"
 
 #include <algorithm>

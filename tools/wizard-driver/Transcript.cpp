@@ -3,6 +3,7 @@
 namespace tov::driver {
 
 void Transcript::line(std::string_view text) {
+    const std::scoped_lock lock(mutex_);
     out_ << text << '\n';
     out_.flush();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@
 namespace tov::driver {
 
 // The lines a run prints, one at a time and flushed at once, so that a run that dies still
-// shows how far it got.
+// shows how far it got. Log lines come from the update's worker too: each line goes out whole.
 class Transcript {
 public:
     explicit Transcript(std::ostream& out) : out_(out) {}
@@ -17,6 +18,7 @@ public:
     void line(std::string_view text);
 
 private:
+    std::mutex mutex_;
     std::ostream& out_;
 };
 

@@ -95,8 +95,9 @@ AlertView alertViewOf(const WizardWindow& window, const QMessageBox& alert) {
     if (defaultButton != nullptr) {
         view.defaultButton = shownTitle(defaultButton->text());
     }
-    for (const QAbstractButton* button : alert.buttons()) {
-        if (button != defaultButton) {
+    for (QAbstractButton* button : alert.buttons()) {
+        // Show Details opens the alert's details and answers nothing.
+        if (button != defaultButton && alert.buttonRole(button) != QMessageBox::ActionRole) {
             view.secondButton = shownTitle(button->text());
         }
     }

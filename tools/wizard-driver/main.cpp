@@ -4,9 +4,11 @@
 #include "tools/wizard-driver/DriverCommandLine.h"
 #include "tools/wizard-driver/DriverScenarioReader.h"
 #include "tools/wizard-driver/ScenarioRun.h"
+#include "tools/wizard-driver/TranscriptLog.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -52,6 +54,11 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     Transcript transcript(std::cout);
+    // Made before the run and gone after it, so that no stage logs into a transcript that is gone.
+    std::optional<TranscriptLog> logLines;
+    if (options.log) {
+        logLines.emplace(transcript);
+    }
     transcript.line("scenario " + inQuotes(options.scenario));
     if (read.scenario->platform == UsbChoice::Libusb) {
         transcript.line("platform libusb");

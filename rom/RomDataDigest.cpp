@@ -1,7 +1,7 @@
-#include "sim/scenario/RomDataDigest.h"
+#include "rom/RomDataDigest.h"
 
 #include "rom/RomReader.h"
-#include "sim/Sha256Hasher.h"
+#include "text/Sha256Hasher.h"
 
 namespace tov {
 

@@ -1,4 +1,4 @@
-#include "sim/Sha256Hasher.h"
+#include "text/Sha256Hasher.h"
 
 #include <gtest/gtest.h>
 #include <string>

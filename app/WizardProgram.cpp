@@ -10,12 +10,12 @@
 #include "app/WizardEnvironment.h"
 #include "qtcore/JournalLog.h"
 #include "qtcore/LogBridge.h"
+#include "qtcore/UpdateHistoryFile.h"
 #include "rom/ApplicationDataFolder.h"
 #include "text/Log.h"
 #include "update/SystemVersion.h"
 
 #include <QDBusConnection>
-#include <QStandardPaths>
 
 namespace tov {
 
@@ -27,12 +27,6 @@ QStringList argumentList(int argc, char** argv) {
         arguments.append(QString::fromLocal8Bit(argv[index]));
     }
     return arguments;
-}
-
-// Qt 6.4 has no state location: the history lives with the program's data.
-std::filesystem::path historyFile(bool isVariant) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    return std::filesystem::path(folder.toStdString()) / (isVariant ? "demo-history.jsonl" : "history.jsonl");
 }
 
 } // namespace
@@ -64,7 +58,7 @@ int WizardProgram::run(UsbBackend& usb, const Clock& clock) {
             QCoreApplication::applicationVersion().toStdString(), " started");
     SystemBeeper beeper;
     WizardApp app(WizardEnvironment{usb, clock, applicationDataFolder().value_or(std::filesystem::path()),
-                                    beeper, runningKernelVersion(), historyFile(isVariant_)});
+                                    beeper, runningKernelVersion(), updateHistoryFile(isVariant_)});
     // Queued: a toolkit that closes its windows on quit asks the quit rule once more, which grants it.
     QObject::connect(&app, &WizardApp::terminating, &application_, &QCoreApplication::quit,
                      Qt::QueuedConnection);

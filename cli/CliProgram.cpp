@@ -2,16 +2,28 @@
 
 #include "DesktopIdentity.h"
 #include "cli/Commands.h"
+#include "qtcore/JournalLog.h"
+#include "qtcore/UpdateHistoryFile.h"
 #include "rom/ApplicationDataFolder.h"
 
+#include <QLoggingCategory>
 #include <iostream>
 #include <unistd.h>
 
 namespace tov {
 
-CliProgram::CliProgram(int& argc, char** argv, const std::vector<QCommandLineOption>& hiddenOptions)
-    : application_(argc, argv), commandLine_(hiddenOptions) {
+CliProgram::CliProgram(int& argc, char** argv, Variant variant,
+                       const std::vector<QCommandLineOption>& hiddenOptions)
+    : application_(argc, argv), variant_(variant), commandLine_(hiddenOptions) {
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
+    // The journal takes the log as the window's; on a terminal or in a script the command's own
+    // output says what failed and while doing what, and log lines would break into its progress
+    // line. QT_LOGGING_RULES turns them on there.
+    if (isJournalStream(STDERR_FILENO)) {
+        sendLogToJournalWhenStderrIsJournal();
+    } else {
+        QLoggingCategory::setFilterRules(QStringLiteral("printer.*=false"));
+    }
 }
 
 std::optional<int> CliProgram::readCommandLine() {
@@ -41,7 +53,7 @@ std::filesystem::path CliProgram::dataFolder() const {
 }
 
 int CliProgram::run(UsbBackend& usb, const Clock& clock) {
-    CommandContext context{usb, clock, quit_, std::cout, std::cerr};
+    CommandContext context{usb, clock, quit_, std::cout, std::cerr, updateHistoryFile(variant_ == Variant::Demo)};
     CommandEnd end;
     switch (request_.command) {
     case Command::List:
@@ -53,6 +65,9 @@ int CliProgram::run(UsbBackend& usb, const Clock& clock) {
     case Command::Update:
         end = runUpdate(context, UpdateChoices{dataFolder(), request_.yes, request_.json,
                                                isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1});
+        break;
+    case Command::History:
+        end = runHistory(context, request_.json);
         break;
     }
     if (end.signal) {

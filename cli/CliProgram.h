@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/EnglishTexts.h"
 #include "cli/QuitSignals.h"
+#include "qtcore/LogBridge.h"
 
 #include <QCoreApplication>
 #include <filesystem>
@@ -16,11 +17,14 @@ class UsbBackend;
 
 // The start-up of the command-line program, shared by the program and its demo: the requests
 // to end the program taken over before anything else, the application without widgets, the
-// window's English texts and the command line. The program's name is its file's name.
+// log, the window's English texts and the command line. The program's name is its file's name.
 class CliProgram {
 public:
-    // A variant of the program (the demo) may take options of its own, hidden from the help.
-    CliProgram(int& argc, char** argv, const std::vector<QCommandLineOption>& hiddenOptions = {});
+    enum class Variant { Program, Demo };
+
+    // The demo keeps a history of its own and may take options of its own, hidden from the help.
+    CliProgram(int& argc, char** argv, Variant variant = Variant::Program,
+               const std::vector<QCommandLineOption>& hiddenOptions = {});
     CliProgram(const CliProgram&) = delete;
     CliProgram& operator=(const CliProgram&) = delete;
 
@@ -40,6 +44,8 @@ public:
 private:
     QuitSignals quit_;
     QCoreApplication application_;
+    LogBridge log_;
+    Variant variant_;
     EnglishTexts texts_;
     CommandLine commandLine_;
     CommandLineRequest request_;

@@ -8,10 +8,11 @@ namespace tov {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, Command>, 3> kCommands{{
+constexpr std::array<std::pair<const char*, Command>, 4> kCommands{{
     {"list", Command::List},
     {"check", Command::Check},
     {"update", Command::Update},
+    {"history", Command::History},
 }};
 
 // The help after "Usage: " and the program's name.
@@ -30,6 +31,9 @@ constexpr const char* kHelpAfterName =
     "            versions, whether the version gate lets the update start, and otherwise why not\n"
     "  update    update the printer's firmware: switch it into its update mode, send it the ROM\n"
     "            data and wait while it writes them into its flash memory\n"
+    "  history   show the update attempts recorded on this machine, by this program and by the\n"
+    "            desktop program: when, which printer, the versions before and after, the ROM\n"
+    "            data file, the result and how long it took\n"
     "\n"
     "Options:\n"
     "      --data DIR    the folder of ROM data files (check, update); by default the folder\n"
@@ -38,7 +42,8 @@ constexpr const char* kHelpAfterName =
     "                    does nothing unless it is given\n"
     "      --json        list: one JSON array; update: one JSON object per line for each event\n"
     "                    (the checks, each state, progress at most every 1 %, the end with the\n"
-    "                    status code and the message key)\n"
+    "                    status code and the message key); history: one JSON record per line,\n"
+    "                    as the history file keeps them\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
@@ -49,9 +54,11 @@ constexpr const char* kHelpAfterName =
     "  through systemd-logind where it runs. At any other time they end the program at once.\n"
     "\n"
     "Exit status:\n"
-    "  0   the printer was updated; list: a printer was read; check: the update may start\n"
+    "  0   the printer was updated; list: a printer was read; check: the update may start;\n"
+    "      history: the history was read (it may be empty)\n"
     "  1   nothing to do: the version gate is closed (the printer's firmware is as new as the ROM\n"
-    "      data or newer, or the version identifiers differ), or the question was answered no\n"
+    "      data or newer, or the version identifiers differ), or the question was answered no;\n"
+    "      history: the history could not be read\n"
     "  2   usage error, or update without --yes and without a terminal to ask on\n"
     "  3   no printer, more than one, or no access to it\n"
     "  4   the update failed before the printer was changed: the printer is as it was\n"
@@ -100,7 +107,7 @@ CommandLineRequest CommandLine::parse(const QStringList& arguments) {
     }
     const QStringList words = parser_.positionalArguments();
     if (words.isEmpty()) {
-        return usageError("no command given (list, check or update)");
+        return usageError("no command given (list, check, update or history)");
     }
     const auto known = std::ranges::find_if(
         kCommands, [&words](const auto& entry) { return words.constFirst() == QLatin1String(entry.first); });
@@ -117,8 +124,8 @@ CommandLineRequest CommandLine::parse(const QStringList& arguments) {
         request.dataFolder = parser_.value(data_).toStdString();
     }
     const std::string name = known->first;
-    if (request.command == Command::List && request.dataFolder) {
-        return usageError("list takes no --data");
+    if ((request.command == Command::List || request.command == Command::History) && request.dataFolder) {
+        return usageError(name + " takes no --data");
     }
     if (request.command != Command::Update && request.yes) {
         return usageError(name + " takes no --yes");

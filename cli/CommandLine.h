@@ -10,7 +10,7 @@
 
 namespace tov {
 
-enum class Command { List, Check, Update };
+enum class Command { List, Check, Update, History };
 
 // What the command line asks for.
 struct CommandLineRequest {
@@ -24,7 +24,7 @@ struct CommandLineRequest {
     std::string error;
 };
 
-// The command line of the command-line program: a command (list, check, update) and its
+// The command line of the command-line program: a command (list, check, update, history) and its
 // options. A variant of the program may add options of its own, which the help does not show.
 class CommandLine {
 public:

@@ -19,6 +19,8 @@ struct CommandContext {
     QuitSignals& quit;
     std::ostream& out;
     std::ostream& err;
+    // The history of updates, which update adds each attempt to.
+    std::filesystem::path historyFile;
 };
 
 // How a command ends: with an exit status, or by a request to end the program that came while
@@ -45,5 +47,8 @@ struct UpdateChoices {
     bool outputIsTerminal = false;
 };
 [[nodiscard]] CommandEnd runUpdate(CommandContext& context, const UpdateChoices& choices);
+
+// history: the update attempts recorded on this machine, as a table or one JSON record a line.
+[[nodiscard]] CommandEnd runHistory(CommandContext& context, bool json);
 
 } // namespace tov

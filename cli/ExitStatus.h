@@ -8,8 +8,9 @@ namespace tov {
 // The command-line program's exit statuses. Scripts and configuration management rely on the
 // numbers; the README and the manual page list them.
 enum class ExitStatus : int {
-    Success = 0,             // update: the printer was updated; list and check: done
-    NothingToDo = 1,         // the version gate is closed (up to date), or the question was declined
+    Success = 0,             // update: the printer was updated; list, check and history: done
+    NothingToDo = 1,         // the version gate is closed (up to date), the question was declined,
+                             // or the history could not be read
     UsageError = 2,          // a wrong command line, or a question and no terminal to ask it on
     NoPrinter = 3,           // no printer, more than one, or no access to it
     FailedBeforeChange = 4,  // the update failed before the printer was changed

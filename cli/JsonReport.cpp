@@ -26,7 +26,7 @@ Json printerJson(const std::optional<FoundPrinter>& printer) {
     const DeviceId& deviceId = printer->deviceId;
     return Json{
         {"model", text(deviceId.model())},        {"version", text(deviceId.version())},
-        {"status", text(deviceId.statusText())},  {"romMode", romModeName(romModeOf(deviceId))},
+        {"status", text(deviceId.statusText())},  {"romMode", romModeJsonName(romModeOf(deviceId))},
         {"inUpdateMode", !printer->inNormalMode},
     };
 }
@@ -100,6 +100,7 @@ void JsonReport::ended(const UpdateEnd& end) {
         {"notice", end.noticeKey != nullptr ? Json(end.noticeKey) : Json()},
         {"noticeText", end.noticeKey != nullptr ? Json(englishText(end.noticeKey)) : Json()},
         {"reason", end.reason.empty() ? Json() : Json(end.reason)},
+        {"failedOperation", end.failedOperation.empty() ? Json() : Json(end.failedOperation)},
     };
     write(event);
 }

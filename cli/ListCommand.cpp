@@ -112,7 +112,7 @@ Json printerJson(const SurveyedPrinter& printer) {
         {"model", text(&DeviceId::model)},
         {"version", text(&DeviceId::version)},
         {"status", text(&DeviceId::statusText)},
-        {"romMode", read ? Json(romModeName(romModeOf(*printer.deviceId))) : Json()},
+        {"romMode", read ? Json(romModeJsonName(romModeOf(*printer.deviceId))) : Json()},
         {"romModeText", read ? Json(romModeWords(romModeOf(*printer.deviceId))) : Json()},
         {"heldByOtherProgram", printer.access == PrinterAccess::HeldByOtherProgram},
         {"access", accessName(printer.access)},

@@ -38,7 +38,7 @@ const char* romModeWords(RomMode mode) {
     return textsOf(mode).words;
 }
 
-const char* romModeName(RomMode mode) {
+const char* romModeJsonName(RomMode mode) {
     return textsOf(mode).name;
 }
 

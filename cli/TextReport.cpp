@@ -176,6 +176,9 @@ void TextReport::ended(const UpdateEnd& end) {
     if (end.alertKey != nullptr && end.exitStatus != ExitStatus::Success) {
         err_ << end.alertKey << " (status " << hexNumber(toUInt(end.status), 4)
              << "): " << englishText(end.alertKey) << '\n';
+        if (!end.failedOperation.empty()) {
+            err_ << "It failed while " << end.failedOperation << ": " << statusName(end.status) << ".\n";
+        }
         err_.flush();
     }
 }

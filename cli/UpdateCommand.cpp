@@ -7,6 +7,7 @@
 #include "cli/TextReport.h"
 #include "cli/UpdateSession.h"
 #include "update/Alert.h"
+#include "update/UpdateHistory.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -42,10 +43,22 @@ UpdateEnd updateEnd(const UpdateOutcome& outcome, ProgressState finalState) {
                   .status = outcome.status,
                   .finalState = finalState,
                   .alertKey = alertFor(outcome.status, updated ? 3 : 2, finalState).messageKey};
+    end.failedOperation = outcome.failedOperation;
     if (updated) {
         end.noticeKey = outcome.printerRestartsByItself() ? "Step3_Text_002" : "Step3_Text_001";
     }
     return end;
+}
+
+// The attempt joins the history that the window keeps too; an update is never failed for it.
+void recordInHistory(CommandContext& context, const UpdateOutcome& outcome) {
+    if (!outcome.record) {
+        return;
+    }
+    if (const std::optional<std::string> failed = UpdateHistory(context.historyFile).append(*outcome.record)) {
+        context.err << QCoreApplication::applicationName().toStdString()
+                    << ": the update history could not be written: " << *failed << '\n';
+    }
 }
 
 } // namespace
@@ -92,6 +105,7 @@ CommandEnd runUpdate(CommandContext& context, const UpdateChoices& choices) {
     if (!sessionEnd.outcome) {
         return {ExitStatus::Success, sessionEnd.grantedSignal};
     }
+    recordInHistory(context, *sessionEnd.outcome);
     const UpdateEnd end = updateEnd(*sessionEnd.outcome, sessionEnd.finalState);
     report->ended(end);
     return {end.exitStatus, std::nullopt};

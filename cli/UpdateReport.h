@@ -22,6 +22,8 @@ struct UpdateEnd {
     const char* noticeKey = nullptr;
     // Without an alert: why nothing was done.
     std::string reason{};
+    // After a failed update: what it was doing when it failed.
+    std::string failedOperation{};
 };
 
 enum class ProgressBar { Sending, Writing };

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption clockFactorOption(QStringLiteral("clock-factor"), QString(),
                                                QStringLiteral("N"));
     const QCommandLineOption scenarioOption(QStringLiteral("scenario"), QString(), QStringLiteral("FILE"));
-    tov::CliProgram program(argc, argv, {clockFactorOption, scenarioOption});
+    tov::CliProgram program(argc, argv, tov::CliProgram::Variant::Demo, {clockFactorOption, scenarioOption});
     if (const std::optional<int> ended = program.readCommandLine()) {
         return *ended;
     }

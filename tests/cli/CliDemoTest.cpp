@@ -1,6 +1,7 @@
 // The command line's demo run as a process against the printers of scenario files: each
 // command's main path, its failures and every exit status, the events of --json, requests to
 // end the program while the printer is being changed, and a terminal's question and lines.
+#include "DesktopIdentity.h"
 #include "TerminalRun.h"
 #include "sim/scenario/ScenarioLoader.h"
 #include "sim/scenario/ScenarioReader.h"
@@ -89,9 +90,11 @@ protected:
 
     // Runs the demo with the command's words and the scenario's options; its input is not a
     // terminal.
-    static CliResult run(std::vector<std::string> words, const std::vector<std::string>& options) {
+    static CliResult run(std::vector<std::string> words, const std::vector<std::string>& options,
+                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         words.insert(words.end(), options.begin(), options.end());
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(QString::fromStdString(kProgram), qtArguments(words));
         EXPECT_TRUE(process.waitForStarted(-1));
         process.closeWriteChannel();
@@ -279,6 +282,48 @@ TEST_F(CliDemoTest, UpdateWithoutATerminalWritesPlainLines) {
           "Writing: 100 %", "The firmware update has finished successfully."}) {
         EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line << " in\n" << result.out;
     }
+}
+
+TEST_F(CliDemoTest, EachUpdateThatStartedJoinsTheWindowsHistoryWhichHistoryPrints) {
+    const std::filesystem::path dataHome = folder.path() / "data-home";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(dataHome.string()));
+
+    const CliResult empty = run({"history"}, {}, environment);
+    EXPECT_EQ(empty.exitStatus, 0) << empty.err;
+    EXPECT_EQ(empty.out, "No firmware update has been recorded yet.\n");
+
+    const CliResult updated =
+        run({"update", "--yes"}, scenario(kScenarios / "success-command-blocks.json"), environment);
+    EXPECT_EQ(updated.exitStatus, 0) << updated.err;
+    // Stopped by the check: no attempt to record.
+    const CliResult noPrinter =
+        run({"update", "--yes"}, scenario(kScenarios / "printer-check-no-printer.json"), environment);
+    EXPECT_EQ(noPrinter.exitStatus, 3) << noPrinter.err;
+    const CliResult failed =
+        run({"update", "--yes", "--json"}, scenario(kScenarios / "sending-bulk-out-stall.json"), environment);
+    EXPECT_EQ(failed.exitStatus, 5) << failed.err;
+    EXPECT_FALSE(eventsOf(failed.out).back()["failedOperation"].get<std::string>().empty()) << failed.out;
+
+    // The demo's history, in the window's folder rather than one of the command line's own.
+    EXPECT_TRUE(std::filesystem::exists(dataHome / kProgramName / kProgramName / "demo-history.jsonl"));
+    const CliResult records = run({"history", "--json"}, {}, environment);
+    ASSERT_EQ(records.exitStatus, 0) << records.err;
+    const std::vector<Json> history = eventsOf(records.out);
+    ASSERT_EQ(history.size(), 2U) << records.out;
+    EXPECT_EQ(history[0]["status"], 0);
+    EXPECT_EQ(history[0]["failedOperation"], "");
+    EXPECT_NE(history[1]["status"], 0);
+    EXPECT_NE(history[1]["failedOperation"].get<std::string>().find("send"), std::string::npos) << history[1];
+    EXPECT_GT(history[1]["bytesSent"].get<std::uint64_t>(), 0U);
+
+    const CliResult table = run({"history"}, {}, environment);
+    ASSERT_EQ(table.exitStatus, 0) << table.err;
+    const std::vector<std::string> lines = linesOf(table.out);
+    ASSERT_EQ(lines.size(), 3U) << table.out;
+    EXPECT_EQ(lines[0].find("Started"), 0U) << lines[0];
+    EXPECT_NE(lines[1].find("0x0000 Success"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].find("0x0000 Success"), std::string::npos) << lines[2];
 }
 
 TEST_F(CliDemoTest, UsageErrorsExitWithTwoAndSayWhy) {

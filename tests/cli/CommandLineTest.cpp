@@ -31,6 +31,11 @@ TEST(CommandLine, TakesEachCommandWithTheOptionsItKnows) {
     EXPECT_TRUE(update.json);
     EXPECT_EQ(update.dataFolder, std::filesystem::path("Data"));
     EXPECT_FALSE(parsed({QStringLiteral("update")}).yes);
+
+    const CommandLineRequest history = parsed({QStringLiteral("history"), QStringLiteral("--json")});
+    ASSERT_EQ(history.kind, CommandLineRequest::Kind::Run) << history.error;
+    EXPECT_EQ(history.command, Command::History);
+    EXPECT_TRUE(history.json);
 }
 
 TEST(CommandLine, HelpAndVersionComeBeforeAnyCommand) {
@@ -50,6 +55,8 @@ TEST(CommandLine, RefusesWhatNoCommandTakes) {
         {{QStringLiteral("list"), QStringLiteral("--yes")}, "list takes no --yes"},
         {{QStringLiteral("check"), QStringLiteral("--yes")}, "check takes no --yes"},
         {{QStringLiteral("check"), QStringLiteral("--json")}, "check takes no --json"},
+        {{QStringLiteral("history"), QStringLiteral("--data"), QStringLiteral("Data")}, "history takes no --data"},
+        {{QStringLiteral("history"), QStringLiteral("--yes")}, "history takes no --yes"},
         {{QStringLiteral("update"), QStringLiteral("--force")}, "Unknown option 'force'"},
         {{QStringLiteral("update"), QStringLiteral("--data")}, "Missing value after '--data'"},
         // The demo's options are the demo's alone.
@@ -78,7 +85,7 @@ TEST(CommandLine, TheHelpListsEveryCommandOptionAndExitStatus) {
     const std::string help = helpText("printer-firmware-updater-cli");
     EXPECT_EQ(help.find("Usage: printer-firmware-updater-cli COMMAND"), 0U);
     for (const char* word :
-         {"\n  list ", "\n  check ", "\n  update ", "--data DIR", "--yes", "--json", "--help", "--version",
+         {"\n  list ", "\n  check ", "\n  update ", "\n  history ", "--data DIR", "--yes", "--json", "--help", "--version",
           "\nExit status:\n", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 "}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }

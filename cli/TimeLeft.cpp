@@ -1,5 +1,7 @@
 #include "cli/TimeLeft.h"
 
+#include "update/UpdateWaits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,11 +9,6 @@ namespace tov {
 
 namespace {
 
-// The update's own waits after the transfer: the pause before writing, the last status poll
-// and the pause after the printer has finished.
-constexpr double kPauseAfterSendingSeconds = 5.0;
-constexpr double kStatusPollSeconds = 4.0;
-constexpr double kPauseAfterFinishSeconds = 1.0;
 constexpr double kSecondsPerMinute = 60.0;
 // Up to this, seconds; from here on, minutes.
 constexpr double kSecondsShownUpTo = 90.0;

@@ -6,13 +6,12 @@
 #include "update/FlashWait.h"
 #include "update/ModeShift.h"
 #include "update/RomSending.h"
+#include "update/UpdateWaits.h"
 
 namespace tov {
 
 namespace {
 
-// Between the end of the transfer and the start of the write wait.
-constexpr double kPauseAfterSendingSeconds = 5.0;
 // The writing message shows for one interval and is blank for the next.
 constexpr double kBlinkSeconds = 0.5;
 constexpr int kBlinkCountWrap = 10;

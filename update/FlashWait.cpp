@@ -4,6 +4,7 @@
 #include "link/RomMode.h"
 #include "text/Log.h"
 #include "update/UpdateJob.h"
+#include "update/UpdateWaits.h"
 
 #include <algorithm>
 
@@ -15,9 +16,6 @@ namespace {
 constexpr double kPassSeconds = 0.1;
 // The bar stops here until the printer says it has finished.
 constexpr double kWaitingBarCap = 90.0;
-// A poll is made only when more than this has passed since the last one.
-constexpr double kStatusPollSeconds = 4.0;
-constexpr double kPauseAfterFinishSeconds = 1.0;
 constexpr double kFinishStepsPerPercent = 0.5;
 constexpr double kFinishStepPercent = 2.0;
 

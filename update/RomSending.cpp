@@ -7,6 +7,7 @@
 #include "text/Hex.h"
 #include "text/Log.h"
 #include "update/UpdateJob.h"
+#include "update/UpdateWaits.h"
 #include "update/VersionIdentifiers.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ namespace tov {
 namespace {
 
 constexpr std::uint64_t kBlockSize = 4096;
-// Least time between two status polls while sending.
-constexpr double kStatusPollSeconds = 4.0;
 
 // The ROM data region of a file: from the end of the header to the end of the file.
 struct RomRegion {

@@ -1,6 +1,9 @@
 // Figures of the ROM data sending stage on the in-process virtual printer with no transfer
 // latency: its throughput against a plain loop of the same 4096-byte writes through the link,
 // and the peak resident memory while it sends a 256 MiB image.
+//   update-bench [--json FILE] [--only memory|stage|loop] [--runs N]
+// --only runs one part alone (for a profiler); --json also writes the figures to FILE.
+#include "BenchFigures.h"
 #include "BenchPrinter.h"
 #include "LinkLoop.h"
 #include "StageRun.h"
@@ -9,6 +12,7 @@
 #include "rom/RomFileWriter.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
@@ -19,7 +23,39 @@ namespace {
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20U;
 constexpr std::uint64_t kThroughputBytes = 64 * kMiB;
 constexpr std::uint64_t kMemoryBytes = 256 * kMiB;
-constexpr int kRuns = 3;
+
+struct BenchOptions {
+    QString jsonFile;
+    QString only; // empty: every part
+    int runs = 3;
+};
+
+std::optional<BenchOptions> parseOptions(const QApplication& application) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Figures of the ROM data sending stage."));
+    parser.addHelpOption();
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also writes the figures to <file>."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("Runs one part alone: memory, stage or loop."),
+                                  QStringLiteral("part"));
+    const QCommandLineOption runs(QStringLiteral("runs"),
+                                  QStringLiteral("Runs of each throughput figure; the best counts."),
+                                  QStringLiteral("count"), QStringLiteral("3"));
+    parser.addOptions({json, only, runs});
+    parser.process(application);
+    BenchOptions options;
+    options.jsonFile = parser.value(json);
+    options.only = parser.value(only);
+    bool isNumber = false;
+    options.runs = parser.value(runs).toInt(&isNumber);
+    const QStringList parts{QStringLiteral("memory"), QStringLiteral("stage"), QStringLiteral("loop")};
+    if (!isNumber || options.runs < 1 || (!options.only.isEmpty() && !parts.contains(options.only))) {
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
+        return std::nullopt;
+    }
+    return options;
+}
 
 // The process's peak resident memory in MiB, from /proc/self/status; -1 when it can't be read.
 double peakResidentMiB() {
@@ -46,26 +82,41 @@ bool writeRomFile(const std::filesystem::path& path, std::uint64_t romBytes) {
     return result.written;
 }
 
-template <class Run> std::optional<double> bestOf(Run run) {
-    std::optional<double> best;
-    for (int i = 0; i < kRuns; ++i) {
-        const std::optional<double> seconds = run();
-        if (!seconds) {
-            return std::nullopt;
-        }
-        best = best ? std::min(*best, *seconds) : *seconds;
+// A folder "Data" in a temporary folder, holding one ROM data file of the given size.
+class BenchData {
+public:
+    explicit BenchData(std::uint64_t romBytes)
+        : folder_(std::filesystem::path(temporary_.path().toStdString()) / "Data"), file_(folder_ / "bench.dat") {
+        std::filesystem::create_directories(folder_);
+        written_ = temporary_.isValid() && writeRomFile(file_, romBytes);
     }
-    return best;
-}
 
-void printRow(const char* what, std::uint64_t bytes, std::optional<double> seconds) {
-    if (!seconds) {
-        std::printf("  %-44s failed\n", what);
-        return;
+    [[nodiscard]] bool written() const { return written_; }
+    [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+    [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+
+private:
+    QTemporaryDir temporary_;
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+    bool written_ = false;
+};
+
+// The best of several runs; none as soon as one fails.
+class BestTime {
+public:
+    void add(std::optional<double> seconds) {
+        failed_ = failed_ || !seconds;
+        if (seconds && (!best_ || *seconds < *best_)) {
+            best_ = seconds;
+        }
     }
-    const double mib = static_cast<double>(bytes) / static_cast<double>(kMiB);
-    std::printf("  %-44s %6.0f MiB %8.3f s %9.1f MiB/s\n", what, mib, *seconds, mib / *seconds);
-}
+    [[nodiscard]] std::optional<double> seconds() const { return failed_ ? std::nullopt : best_; }
+
+private:
+    std::optional<double> best_;
+    bool failed_ = false;
+};
 
 } // namespace
 
@@ -74,39 +125,59 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    const std::optional<BenchOptions> options = parseOptions(application);
+    if (!options) {
+        return 2;
+    }
+    const auto runs = [&](const char* part) { return options->only.isEmpty() || options->only == part; };
     const tov::StringTables tables(QLocale(QLocale::English, QLocale::UnitedStates));
-    QTemporaryDir memoryFolder;
-    QTemporaryDir throughputFolder;
-    const std::filesystem::path memoryData =
-        std::filesystem::path(memoryFolder.path().toStdString()) / "Data";
-    const std::filesystem::path throughputData =
-        std::filesystem::path(throughputFolder.path().toStdString()) / "Data";
-    std::filesystem::create_directories(memoryData);
-    std::filesystem::create_directories(throughputData);
-    const std::filesystem::path throughputFile = throughputData / "bench.dat";
-    if (!writeRomFile(memoryData / "bench.dat", kMemoryBytes) ||
-        !writeRomFile(throughputFile, kThroughputBytes)) {
+    tov::BenchFigures figures;
+    bool failed = false;
+
+    if (runs("memory")) {
+        // First, so that nothing before it has raised the peak.
+        const BenchData data(kMemoryBytes);
+        if (!data.written()) {
+            return 1;
+        }
+        tov::BenchFigures::Memory& memory = figures.memory.emplace();
+        memory.before = peakResidentMiB();
+        memory.sent = tov::runSendingStage(data.folder(), kMemoryBytes).has_value();
+        memory.after = peakResidentMiB();
+        failed = !memory.sent;
+    }
+
+    if (runs("stage") || runs("loop")) {
+        const BenchData data(kThroughputBytes);
+        if (!data.written()) {
+            return 1;
+        }
+        figures.throughputBytes = kThroughputBytes;
+        figures.runs = options->runs;
+        BestTime stage;
+        BestTime fromFile;
+        BestTime oneBuffer;
+        // Taken in turns, so that a change of the machine's load meets each figure alike.
+        for (int run = 0; run < options->runs; ++run) {
+            if (runs("stage")) {
+                stage.add(tov::runSendingStage(data.folder(), kThroughputBytes));
+            }
+            if (runs("loop")) {
+                fromFile.add(tov::runLinkLoop(kThroughputBytes, data.file()));
+                oneBuffer.add(tov::runLinkLoop(kThroughputBytes, std::nullopt));
+            }
+        }
+        figures.stage = stage.seconds();
+        figures.loopFromFile = fromFile.seconds();
+        figures.loopOneBuffer = oneBuffer.seconds();
+        failed = failed || (runs("stage") && !figures.stage) ||
+                 (runs("loop") && (!figures.loopFromFile || !figures.loopOneBuffer));
+    }
+
+    tov::printFigures(figures);
+    if (!options->jsonFile.isEmpty() && !tov::writeFiguresJson(figures, options->jsonFile.toStdString())) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(options->jsonFile));
         return 1;
     }
-
-    std::printf("Peak resident memory (VmHWM) of this process\n");
-    const double before = peakResidentMiB();
-    const std::optional<double> memoryRun = tov::runSendingStage(memoryData, kMemoryBytes);
-    const double after = peakResidentMiB();
-    std::printf("  before sending                               %8.1f MiB\n", before);
-    std::printf("  after sending a 256 MiB image by the stage   %8.1f MiB%s\n", after,
-                memoryRun ? "" : " (the sending failed)");
-
-    std::printf("Sending 64 MiB to the in-process virtual printer, no transfer latency (best of %d)\n",
-                kRuns);
-    const auto stage = bestOf([&] { return tov::runSendingStage(throughputData, kThroughputBytes); });
-    const auto fromFile = bestOf([&] { return tov::runLinkLoop(kThroughputBytes, throughputFile); });
-    const auto oneBuffer = bestOf([&] { return tov::runLinkLoop(kThroughputBytes, std::nullopt); });
-    printRow("sending stage (real wizard, send thread)", kThroughputBytes, stage);
-    printRow("link loop, blocks read from the ROM file", kThroughputBytes, fromFile);
-    printRow("link loop, one buffer", kThroughputBytes, oneBuffer);
-    if (stage && fromFile) {
-        std::printf("  the stage takes %.2f times as long as the loop with file reads\n", *stage / *fromFile);
-    }
-    return memoryRun && stage && fromFile && oneBuffer ? 0 : 1;
+    return failed ? 1 : 0;
 }

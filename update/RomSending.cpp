@@ -73,15 +73,14 @@ Status sendRegion(UpdateJob& job, RomReader& reader, const RomRegion& region, co
             lastPoll = now;
         }
         // Never past the region, even if the file has grown meanwhile.
-        const auto block = reader.readAt(offset, static_cast<long>(std::min(kBlockSize, end - offset)));
-        if (!block || block->empty()) {
+        const auto read = reader.readInto(offset, std::span(buffer).first(std::min(kBlockSize, end - offset)));
+        if (!read || *read == 0) {
             break;
         }
-        std::ranges::copy(*block, buffer.begin());
-        if (!isSuccess(job.link.send(std::span(buffer).first(block->size())))) {
+        if (!isSuccess(job.link.send(std::span(buffer).first(*read)))) {
             break;
         }
-        offset += block->size();
+        offset += *read;
         const auto percent = static_cast<float>(static_cast<double>(offset - region.offset) /
                                                 static_cast<double>(region.size) * 100.0);
         if (!showProgress(percent)) {

@@ -12,25 +12,17 @@ constexpr double kMiB = 1024.0 * 1024.0;
 // The peak resident size while sending that the stage must stay under.
 constexpr double kMemoryLimitMiB = 32.0;
 
-std::optional<double> rate(const BenchFigures& figures, const std::optional<double>& seconds) {
-    if (!seconds || *seconds <= 0.0) {
-        return std::nullopt;
-    }
-    return static_cast<double>(figures.throughputBytes) / kMiB / *seconds;
-}
-
 // Throughput of the first against the second: 1 is as fast.
-std::optional<double> ratio(const std::optional<double>& seconds, const std::optional<double>& against) {
-    if (!seconds || !against || *seconds <= 0.0) {
+std::optional<double> ratio(const std::optional<double>& rate, const std::optional<double>& against) {
+    if (!rate || !against || *against <= 0.0) {
         return std::nullopt;
     }
-    return *against / *seconds;
+    return *rate / *against;
 }
 
-void printRow(const BenchFigures& figures, const char* what, const std::optional<double>& seconds) {
-    if (const std::optional<double> mibPerSecond = rate(figures, seconds)) {
-        std::printf("  %-44s %6.0f MiB %8.3f s %9.1f MiB/s\n", what,
-                    static_cast<double>(figures.throughputBytes) / kMiB, *seconds, *mibPerSecond);
+void printRow(const char* what, const std::optional<double>& rate) {
+    if (rate) {
+        std::printf("  %-44s %9.1f MiB/s\n", what, *rate);
     } else {
         std::printf("  %-44s failed\n", what);
     }
@@ -38,7 +30,7 @@ void printRow(const BenchFigures& figures, const char* what, const std::optional
 
 void printRatio(const char* what, const std::optional<double>& value) {
     if (value) {
-        std::printf("  %-44s %6.2f\n", what, *value);
+        std::printf("  %-44s %9.2f\n", what, *value);
     }
 }
 
@@ -51,11 +43,11 @@ nlohmann::json orNull(const std::optional<double>& value) {
 void printFigures(const BenchFigures& figures) {
     if (figures.memory) {
         std::printf("Peak resident memory (VmHWM) of this process\n");
-        std::printf("  %-44s %8.1f MiB\n", "before sending", figures.memory->before);
-        std::printf("  %-44s %8.1f MiB%s\n", "after sending a 256 MiB image by the stage", figures.memory->after,
-                    !figures.memory->sent                        ? " (the sending failed)"
+        std::printf("  %-44s %9.1f MiB\n", "before sending", figures.memory->before);
+        std::printf("  %-44s %9.1f MiB%s\n", "after sending a 256 MiB image by the stage", figures.memory->after,
+                    !figures.memory->sent                     ? " (the sending failed)"
                     : figures.memory->after < kMemoryLimitMiB ? " (under 32 MiB)"
-                                                                 : " (NOT under 32 MiB)");
+                                                              : " (NOT under 32 MiB)");
     }
     if (figures.runs == 0) {
         return;
@@ -63,11 +55,11 @@ void printFigures(const BenchFigures& figures) {
     std::printf("Sending %.0f MiB to the in-process virtual printer, no transfer latency (best of %d)\n",
                 static_cast<double>(figures.throughputBytes) / kMiB, figures.runs);
     if (figures.stage) {
-        printRow(figures, "sending stage (real wizard, send thread)", figures.stage);
+        printRow("sending stage (real wizard, send thread)", figures.stage);
     }
     if (figures.loopFromFile) {
-        printRow(figures, "link loop, blocks read from the ROM file", figures.loopFromFile);
-        printRow(figures, "link loop, one buffer", figures.loopOneBuffer);
+        printRow("link loop, blocks read from the ROM file", figures.loopFromFile);
+        printRow("link loop, one buffer", figures.loopOneBuffer);
     }
     printRatio("sending stage / link loop with file reads", ratio(figures.stage, figures.loopFromFile));
     printRatio("link loop with file reads / one buffer", ratio(figures.loopFromFile, figures.loopOneBuffer));
@@ -84,14 +76,10 @@ bool writeFiguresJson(const BenchFigures& figures, const std::string& path) {
         json["throughput"] = {
             {"bytes", figures.throughputBytes},
             {"runs", figures.runs},
-            {"seconds",
+            {"mibPerSecond",
              {{"sendingStage", orNull(figures.stage)},
               {"linkLoopFileReads", orNull(figures.loopFromFile)},
               {"linkLoopOneBuffer", orNull(figures.loopOneBuffer)}}},
-            {"mibPerSecond",
-             {{"sendingStage", orNull(rate(figures, figures.stage))},
-              {"linkLoopFileReads", orNull(rate(figures, figures.loopFromFile))},
-              {"linkLoopOneBuffer", orNull(rate(figures, figures.loopOneBuffer))}}},
         };
         json["ratios"] = {
             {"sendingStageToLinkLoop", orNull(ratio(figures.stage, figures.loopFromFile))},

@@ -17,7 +17,7 @@ struct BenchFigures {
 
     std::uint64_t throughputBytes = 0;
     int runs = 0;
-    // Seconds, best of the runs.
+    // MiB/s, the best of the runs.
     std::optional<double> stage;
     std::optional<double> loopFromFile;
     std::optional<double> loopOneBuffer;

@@ -3,17 +3,18 @@
 // and the peak resident memory while it sends a 256 MiB image.
 //   update-bench [--json FILE] [--only memory|stage|loop] [--runs N]
 // --only runs one part alone (for a profiler); --json also writes the figures to FILE.
+#include "BenchDataFolder.h"
 #include "BenchFigures.h"
 #include "BenchPrinter.h"
 #include "LinkLoop.h"
 #include "StageRun.h"
 #include "app/Localization.h"
-#include "rom/RomDataSource.h"
-#include "rom/RomFileWriter.h"
+#include "link/Clock.h"
+#include "sim/VirtualUsbBackend.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -68,50 +69,30 @@ double peakResidentMiB() {
     return -1.0;
 }
 
-bool writeRomFile(const std::filesystem::path& path, std::uint64_t romBytes) {
-    tov::RomHeader header;
-    header.printerNames = {"Bench Inkjet"};
-    header.version = "1.20";
-    header.flushTime = 30;
-    header.productID = tov::kBenchProductID;
-    tov::SeededRomData data(romBytes, 1);
-    const tov::RomWriteResult result = tov::writeRomFile(path.string(), header, data);
-    if (!result.written) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), result.reason.c_str());
-    }
-    return result.written;
+// The sending stage on the in-process virtual printer, in its update mode, taking romBytes as
+// fast as they come.
+std::optional<tov::StageTime> runSendingStageInProcess(const std::filesystem::path& dataFolder,
+                                                       std::uint64_t romBytes) {
+    const tov::RealClock clock;
+    tov::VirtualUsbBus bus(clock);
+    tov::attachFlushModePrinter(bus, romBytes);
+    tov::VirtualUsbBackend usb(bus);
+    return tov::runSendingStage(usb, clock, dataFolder);
 }
 
-// A folder "Data" in a temporary folder, holding one ROM data file of the given size.
-class BenchData {
+// The best throughput of several runs in MiB/s; none as soon as one fails.
+class BestRate {
 public:
-    explicit BenchData(std::uint64_t romBytes)
-        : folder_(std::filesystem::path(temporary_.path().toStdString()) / "Data"), file_(folder_ / "bench.dat") {
-        std::filesystem::create_directories(folder_);
-        written_ = temporary_.isValid() && writeRomFile(file_, romBytes);
-    }
-
-    [[nodiscard]] bool written() const { return written_; }
-    [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
-    [[nodiscard]] const std::filesystem::path& file() const { return file_; }
-
-private:
-    QTemporaryDir temporary_;
-    std::filesystem::path folder_;
-    std::filesystem::path file_;
-    bool written_ = false;
-};
-
-// The best of several runs; none as soon as one fails.
-class BestTime {
-public:
-    void add(std::optional<double> seconds) {
-        failed_ = failed_ || !seconds;
-        if (seconds && (!best_ || *seconds < *best_)) {
-            best_ = seconds;
+    void add(std::optional<double> seconds, double bytes) {
+        failed_ = failed_ || !seconds || *seconds <= 0.0;
+        if (!failed_) {
+            best_ = std::max(best_.value_or(0.0), bytes / static_cast<double>(kMiB) / *seconds);
         }
     }
-    [[nodiscard]] std::optional<double> seconds() const { return failed_ ? std::nullopt : best_; }
+    void add(const std::optional<tov::StageTime>& time, double bytes) {
+        add(time ? std::optional(time->seconds) : std::nullopt, time ? bytes * time->share : 0.0);
+    }
+    [[nodiscard]] std::optional<double> rate() const { return failed_ ? std::nullopt : best_; }
 
 private:
     std::optional<double> best_;
@@ -136,40 +117,41 @@ int main(int argc, char** argv) {
 
     if (runs("memory")) {
         // First, so that nothing before it has raised the peak.
-        const BenchData data(kMemoryBytes);
+        const tov::BenchDataFolder data(kMemoryBytes);
         if (!data.written()) {
             return 1;
         }
         tov::BenchFigures::Memory& memory = figures.memory.emplace();
         memory.before = peakResidentMiB();
-        memory.sent = tov::runSendingStage(data.folder(), kMemoryBytes).has_value();
+        memory.sent = runSendingStageInProcess(data.folder(), kMemoryBytes).has_value();
         memory.after = peakResidentMiB();
         failed = !memory.sent;
     }
 
     if (runs("stage") || runs("loop")) {
-        const BenchData data(kThroughputBytes);
+        const tov::BenchDataFolder data(kThroughputBytes);
         if (!data.written()) {
             return 1;
         }
         figures.throughputBytes = kThroughputBytes;
         figures.runs = options->runs;
-        BestTime stage;
-        BestTime fromFile;
-        BestTime oneBuffer;
+        const auto bytes = static_cast<double>(kThroughputBytes);
+        BestRate stage;
+        BestRate fromFile;
+        BestRate oneBuffer;
         // Taken in turns, so that a change of the machine's load meets each figure alike.
         for (int run = 0; run < options->runs; ++run) {
             if (runs("stage")) {
-                stage.add(tov::runSendingStage(data.folder(), kThroughputBytes));
+                stage.add(runSendingStageInProcess(data.folder(), kThroughputBytes), bytes);
             }
             if (runs("loop")) {
-                fromFile.add(tov::runLinkLoop(kThroughputBytes, data.file()));
-                oneBuffer.add(tov::runLinkLoop(kThroughputBytes, std::nullopt));
+                fromFile.add(tov::runLinkLoop(kThroughputBytes, data.file()), bytes);
+                oneBuffer.add(tov::runLinkLoop(kThroughputBytes, std::nullopt), bytes);
             }
         }
-        figures.stage = stage.seconds();
-        figures.loopFromFile = fromFile.seconds();
-        figures.loopOneBuffer = oneBuffer.seconds();
+        figures.stage = stage.rate();
+        figures.loopFromFile = fromFile.rate();
+        figures.loopOneBuffer = oneBuffer.rate();
         failed = failed || (runs("stage") && !figures.stage) ||
                  (runs("loop") && (!figures.loopFromFile || !figures.loopOneBuffer));
     }

@@ -1,7 +1,9 @@
 #include "app/PercentBar.h"
 
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tov {
 
@@ -26,15 +28,33 @@ PercentBar::PercentBar(QWidget* parent) : QProgressBar(parent) {
 void PercentBar::setDoubleValue(double value) {
     doubleValue_ = value;
     const int barValue = barValueOf(value);
-    if (barValue != minimum() && barValue != maximum() && filledPixels(barValue) == filledPixels(this->value())) {
+    if (barValue == this->value()) {
         return;
     }
-    setValue(barValue);
+    const long long chunk = std::max(1, style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, nullptr, this));
+    if (barValue != minimum() && barValue != maximum() &&
+        std::llabs(filledPixels(barValue) - filledPixels(this->value())) < chunk) {
+        return;
+    }
+    showValue(barValue);
+}
+
+void PercentBar::paintNow() {
+    showValue(barValueOf(doubleValue_));
+    repaint();
 }
 
 void PercentBar::resizeEvent(QResizeEvent* event) {
     QProgressBar::resizeEvent(event);
-    setValue(barValueOf(doubleValue_));
+    showValue(barValueOf(doubleValue_));
+}
+
+void PercentBar::showValue(int barValue) {
+    // The underlying bar paints a new value at once; with its updates held it only takes the
+    // value, and letting them go again asks for a paint through the event loop.
+    setUpdatesEnabled(false);
+    setValue(barValue);
+    setUpdatesEnabled(true);
 }
 
 long long PercentBar::filledPixels(int barValue) const {

@@ -25,6 +25,8 @@ std::optional<StageTime> runSendingStage(UsbBackend& usb, const Clock& clock,
         std::fprintf(stderr, "the printer check did not pass\n");
         return std::nullopt;
     }
+    // Shown and painted, as a person sees the page before pressing Start.
+    QCoreApplication::processEvents();
     // Looked at after every event, which the bar updates are.
     const PercentBar* bar = window.updatePage().sendBar();
     std::optional<double> firstBlockAt;

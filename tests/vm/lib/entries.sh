@@ -42,6 +42,7 @@ vm_stage_entries() {
 vm_build_project() {
     local repo="$1" targets="vm-usbtool gadget-printer"
     grep -qE "^(scenario|bench) " "$2/list" && targets="$targets wizard-driver"
+    grep -qE "^bench " "$2/list" && targets="$targets usb-stage-bench"
     if [ ! -f "$repo/build/default/build.ninja" ]; then
         (cd "$repo" && cmake --preset default >/dev/null) || vm_die "cmake --preset default failed"
     fi

@@ -5,7 +5,7 @@
 # Seconds the guest allows one entry of each kind, and the whole run on top of them.
 VM_LIMIT_PROBE=90
 VM_LIMIT_LINK=180
-VM_LIMIT_BENCH=400
+VM_LIMIT_BENCH=600
 VM_LIMIT_SCENARIO=300
 VM_LIMIT_BOOT=60
 

@@ -117,7 +117,7 @@ void UpdatePage::sendBarMoved(float percent) {
 void UpdatePage::writeBarMoved(float percent, bool drawNow) {
     ui_->writeBar->setDoubleValue(static_cast<double>(percent));
     if (drawNow) {
-        ui_->writeBar->repaint();
+        ui_->writeBar->paintNow();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchDataFolder.h"
 #include "sim/FirmwareUpdateProtocol.h"
 #include "sim/VirtualUsbBus.h"
 
@@ -7,8 +8,6 @@
 #include <memory>
 
 namespace tov {
-
-inline constexpr std::uint16_t kBenchProductID = 0x1101;
 
 // A printer of ours already in flush mode, taking the given amount of ROM data as fast as it
 // comes (no pacing, no transfer latency).

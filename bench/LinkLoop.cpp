@@ -37,12 +37,8 @@ std::optional<double> runLinkLoop(std::uint64_t romBytes,
     const double start = clock.now();
     for (std::uint64_t sent = 0; sent < romBytes;) {
         const std::uint64_t size = std::min(kBlockSize, romBytes - sent);
-        if (editor) {
-            const auto block = editor->readAt(offset + sent, static_cast<long>(size));
-            if (!block || block->size() != size) {
-                return std::nullopt;
-            }
-            std::ranges::copy(*block, buffer.begin());
+        if (editor && editor->readInto(offset + sent, std::span(buffer).first(size)) != size) {
+            return std::nullopt;
         }
         if (!isSuccess(link.send(std::span(buffer).first(size)))) {
             return std::nullopt;

@@ -1,57 +1,50 @@
 #include "StageRun.h"
 
-#include "BenchPrinter.h"
 #include "app/Beeper.h"
 #include "app/PercentBar.h"
 #include "app/UpdatePage.h"
 #include "app/WizardApp.h"
 #include "app/WizardWindow.h"
 #include "link/Clock.h"
-#include "sim/VirtualUsbBackend.h"
 #include "update/SystemVersion.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
-#include <QTimer>
-#include <chrono>
 #include <cstdio>
 
 namespace tov {
 
-std::optional<double> runSendingStage(const std::filesystem::path& dataFolder, std::uint64_t romBytes) {
-    const RealClock clock;
-    VirtualUsbBus bus(clock);
-    attachFlushModePrinter(bus, romBytes);
-    VirtualUsbBackend usb(bus);
+std::optional<StageTime> runSendingStage(UsbBackend& usb, const Clock& clock,
+                                         const std::filesystem::path& dataFolder) {
     SystemBeeper beeper;
     WizardApp app(WizardEnvironment{usb, clock, dataFolder, beeper, SystemVersion{6, 1, 0}});
     app.open();
     WizardWindow& window = *app.window();
     window.nextButton()->click(); // the printer check
     if (window.step() != 2) {
+        std::fprintf(stderr, "the printer check did not pass\n");
         return std::nullopt;
     }
-    // Looked at after every event: with a large image the last blocks no longer change the
-    // bar's steps, so no change signal marks the end.
+    // Shown and painted, as a person sees the page before pressing Start.
+    QCoreApplication::processEvents();
+    // Looked at after every event, which the bar updates are.
     const PercentBar* bar = window.updatePage().sendBar();
-    std::optional<double> sentAt;
-    QTimer tick;
-    tick.start(std::chrono::milliseconds(10));
-    const double start = clock.now();
+    std::optional<double> firstBlockAt;
+    double firstBlockShare = 0.0;
     window.nextButton()->click(); // Start
     while (window.alerts().visibleAlert() == nullptr) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!firstBlockAt && bar->doubleValue() > 0.0) {
+            firstBlockAt = clock.now();
+            firstBlockShare = bar->doubleValue() / 100.0;
+        }
         if (bar->doubleValue() == 100.0) {
-            sentAt = clock.now();
-            break;
+            return StageTime{clock.now() - *firstBlockAt, 1.0 - firstBlockShare};
         }
     }
-    if (!sentAt) {
-        std::fprintf(stderr, "the sending stage ended with the alert: %s\n",
-                     qPrintable(window.alerts().visibleAlert()->text()));
-        return std::nullopt;
-    }
-    return *sentAt - start;
+    std::fprintf(stderr, "the sending stage ended with the alert: %s\n",
+                 qPrintable(window.alerts().visibleAlert()->text()));
+    return std::nullopt;
 }
 
 } // namespace tov

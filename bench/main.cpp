@@ -1,15 +1,20 @@
 // Figures of the ROM data sending stage on the in-process virtual printer with no transfer
 // latency: its throughput against a plain loop of the same 4096-byte writes through the link,
 // and the peak resident memory while it sends a 256 MiB image.
+//   update-bench [--json FILE] [--only memory|stage|loop] [--runs N]
+// --only runs one part alone (for a profiler); --json also writes the figures to FILE.
+#include "BenchDataFolder.h"
+#include "BenchFigures.h"
 #include "BenchPrinter.h"
 #include "LinkLoop.h"
 #include "StageRun.h"
 #include "app/Localization.h"
-#include "rom/RomDataSource.h"
-#include "rom/RomFileWriter.h"
+#include "link/Clock.h"
+#include "sim/VirtualUsbBackend.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
+#include <QCommandLineParser>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,7 +24,39 @@ namespace {
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20U;
 constexpr std::uint64_t kThroughputBytes = 64 * kMiB;
 constexpr std::uint64_t kMemoryBytes = 256 * kMiB;
-constexpr int kRuns = 3;
+
+struct BenchOptions {
+    QString jsonFile;
+    QString only; // empty: every part
+    int runs = 3;
+};
+
+std::optional<BenchOptions> parseOptions(const QApplication& application) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Figures of the ROM data sending stage."));
+    parser.addHelpOption();
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also writes the figures to <file>."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("Runs one part alone: memory, stage or loop."),
+                                  QStringLiteral("part"));
+    const QCommandLineOption runs(QStringLiteral("runs"),
+                                  QStringLiteral("Runs of each throughput figure; the best counts."),
+                                  QStringLiteral("count"), QStringLiteral("3"));
+    parser.addOptions({json, only, runs});
+    parser.process(application);
+    BenchOptions options;
+    options.jsonFile = parser.value(json);
+    options.only = parser.value(only);
+    bool isNumber = false;
+    options.runs = parser.value(runs).toInt(&isNumber);
+    const QStringList parts{QStringLiteral("memory"), QStringLiteral("stage"), QStringLiteral("loop")};
+    if (!isNumber || options.runs < 1 || (!options.only.isEmpty() && !parts.contains(options.only))) {
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
+        return std::nullopt;
+    }
+    return options;
+}
 
 // The process's peak resident memory in MiB, from /proc/self/status; -1 when it can't be read.
 double peakResidentMiB() {
@@ -32,40 +69,35 @@ double peakResidentMiB() {
     return -1.0;
 }
 
-bool writeRomFile(const std::filesystem::path& path, std::uint64_t romBytes) {
-    tov::RomHeader header;
-    header.printerNames = {"Bench Inkjet"};
-    header.version = "1.20";
-    header.flushTime = 30;
-    header.productID = tov::kBenchProductID;
-    tov::SeededRomData data(romBytes, 1);
-    const tov::RomWriteResult result = tov::writeRomFile(path.string(), header, data);
-    if (!result.written) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), result.reason.c_str());
-    }
-    return result.written;
+// The sending stage on the in-process virtual printer, in its update mode, taking romBytes as
+// fast as they come.
+std::optional<tov::StageTime> runSendingStageInProcess(const std::filesystem::path& dataFolder,
+                                                       std::uint64_t romBytes) {
+    const tov::RealClock clock;
+    tov::VirtualUsbBus bus(clock);
+    tov::attachFlushModePrinter(bus, romBytes);
+    tov::VirtualUsbBackend usb(bus);
+    return tov::runSendingStage(usb, clock, dataFolder);
 }
 
-template <class Run> std::optional<double> bestOf(Run run) {
-    std::optional<double> best;
-    for (int i = 0; i < kRuns; ++i) {
-        const std::optional<double> seconds = run();
-        if (!seconds) {
-            return std::nullopt;
+// The best throughput of several runs in MiB/s; none as soon as one fails.
+class BestRate {
+public:
+    void add(std::optional<double> seconds, double bytes) {
+        failed_ = failed_ || !seconds || *seconds <= 0.0;
+        if (!failed_) {
+            best_ = std::max(best_.value_or(0.0), bytes / static_cast<double>(kMiB) / *seconds);
         }
-        best = best ? std::min(*best, *seconds) : *seconds;
     }
-    return best;
-}
+    void add(const std::optional<tov::StageTime>& time, double bytes) {
+        add(time ? std::optional(time->seconds) : std::nullopt, time ? bytes * time->share : 0.0);
+    }
+    [[nodiscard]] std::optional<double> rate() const { return failed_ ? std::nullopt : best_; }
 
-void printRow(const char* what, std::uint64_t bytes, std::optional<double> seconds) {
-    if (!seconds) {
-        std::printf("  %-44s failed\n", what);
-        return;
-    }
-    const double mib = static_cast<double>(bytes) / static_cast<double>(kMiB);
-    std::printf("  %-44s %6.0f MiB %8.3f s %9.1f MiB/s\n", what, mib, *seconds, mib / *seconds);
-}
+private:
+    std::optional<double> best_;
+    bool failed_ = false;
+};
 
 } // namespace
 
@@ -74,39 +106,60 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    const std::optional<BenchOptions> options = parseOptions(application);
+    if (!options) {
+        return 2;
+    }
+    const auto runs = [&](const char* part) { return options->only.isEmpty() || options->only == part; };
     const tov::StringTables tables(QLocale(QLocale::English, QLocale::UnitedStates));
-    QTemporaryDir memoryFolder;
-    QTemporaryDir throughputFolder;
-    const std::filesystem::path memoryData =
-        std::filesystem::path(memoryFolder.path().toStdString()) / "Data";
-    const std::filesystem::path throughputData =
-        std::filesystem::path(throughputFolder.path().toStdString()) / "Data";
-    std::filesystem::create_directories(memoryData);
-    std::filesystem::create_directories(throughputData);
-    const std::filesystem::path throughputFile = throughputData / "bench.dat";
-    if (!writeRomFile(memoryData / "bench.dat", kMemoryBytes) ||
-        !writeRomFile(throughputFile, kThroughputBytes)) {
+    tov::BenchFigures figures;
+    bool failed = false;
+
+    if (runs("memory")) {
+        // First, so that nothing before it has raised the peak.
+        const tov::BenchDataFolder data(kMemoryBytes);
+        if (!data.written()) {
+            return 1;
+        }
+        tov::BenchFigures::Memory& memory = figures.memory.emplace();
+        memory.before = peakResidentMiB();
+        memory.sent = runSendingStageInProcess(data.folder(), kMemoryBytes).has_value();
+        memory.after = peakResidentMiB();
+        failed = !memory.sent;
+    }
+
+    if (runs("stage") || runs("loop")) {
+        const tov::BenchDataFolder data(kThroughputBytes);
+        if (!data.written()) {
+            return 1;
+        }
+        figures.throughputBytes = kThroughputBytes;
+        figures.runs = options->runs;
+        const auto bytes = static_cast<double>(kThroughputBytes);
+        BestRate stage;
+        BestRate fromFile;
+        BestRate oneBuffer;
+        // Taken in turns, so that a change of the machine's load meets each figure alike.
+        for (int run = 0; run < options->runs; ++run) {
+            if (runs("stage")) {
+                stage.add(runSendingStageInProcess(data.folder(), kThroughputBytes), bytes);
+            }
+            if (runs("loop")) {
+                fromFile.add(tov::runLinkLoop(kThroughputBytes, data.file()), bytes);
+                oneBuffer.add(tov::runLinkLoop(kThroughputBytes, std::nullopt), bytes);
+            }
+        }
+        figures.stage = stage.rate();
+        figures.loopFromFile = fromFile.rate();
+        figures.loopOneBuffer = oneBuffer.rate();
+        failed = failed || (runs("stage") && !figures.stage) ||
+                 (runs("loop") && (!figures.loopFromFile || !figures.loopOneBuffer));
+    }
+
+    tov::printFigures(figures);
+    if (!options->jsonFile.isEmpty() && !tov::writeFiguresJson(figures, options->jsonFile.toStdString())) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(options->jsonFile));
         return 1;
     }
-
-    std::printf("Peak resident memory (VmHWM) of this process\n");
-    const double before = peakResidentMiB();
-    const std::optional<double> memoryRun = tov::runSendingStage(memoryData, kMemoryBytes);
-    const double after = peakResidentMiB();
-    std::printf("  before sending                               %8.1f MiB\n", before);
-    std::printf("  after sending a 256 MiB image by the stage   %8.1f MiB%s\n", after,
-                memoryRun ? "" : " (the sending failed)");
-
-    std::printf("Sending 64 MiB to the in-process virtual printer, no transfer latency (best of %d)\n",
-                kRuns);
-    const auto stage = bestOf([&] { return tov::runSendingStage(throughputData, kThroughputBytes); });
-    const auto fromFile = bestOf([&] { return tov::runLinkLoop(kThroughputBytes, throughputFile); });
-    const auto oneBuffer = bestOf([&] { return tov::runLinkLoop(kThroughputBytes, std::nullopt); });
-    printRow("sending stage (real wizard, send thread)", kThroughputBytes, stage);
-    printRow("link loop, blocks read from the ROM file", kThroughputBytes, fromFile);
-    printRow("link loop, one buffer", kThroughputBytes, oneBuffer);
-    if (stage && fromFile) {
-        std::printf("  the stage takes %.2f times as long as the loop with file reads\n", *stage / *fromFile);
-    }
-    return memoryRun && stage && fromFile && oneBuffer ? 0 : 1;
+    return failed ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 
 #include "qtcore/ClockTimer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -22,15 +24,7 @@ private:
     QTimer timer_;
 };
 
-// Bumped whenever a waiting worker has something to look at: its task ran, or it is to stop.
-struct Wakeup {
-    std::atomic<std::uint32_t> count{0};
-    std::atomic<bool> done{false};
-    void wake() {
-        count.fetch_add(1);
-        count.notify_all();
-    }
-};
+const QEvent::Type kWaitingTaskEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
@@ -46,24 +40,61 @@ bool QtUpdateHost::runAndWait(std::function<void()> task, std::stop_token stop) 
         task();
         return true;
     }
-    // Shared with the posted call, which may outlive this wait when the worker gives up.
-    auto wakeup = std::make_shared<Wakeup>();
-    const std::stop_callback onStop(stop, [wakeup] { wakeup->wake(); });
-    post([wakeup, task = std::move(task)] {
-        task();
-        wakeup->done.store(true);
-        wakeup->wake();
+    std::uint32_t call = 0;
+    {
+        const std::scoped_lock lock(waitingLock_);
+        waitingTask_ = std::move(task);
+        call = ++lastCall_;
+    }
+    QCoreApplication::postEvent(this, new QEvent(kWaitingTaskEvent));
+    const std::stop_callback onStop(stop, [this] {
+        wakeups_.fetch_add(1);
+        wakeups_.notify_all();
     });
     for (;;) {
-        const std::uint32_t seen = wakeup->count.load();
-        if (wakeup->done.load()) {
-            return true;
+        const std::uint32_t seen = wakeups_.load();
+        {
+            const std::scoped_lock lock(waitingLock_);
+            if (lastEnded_ == call) {
+                return true;
+            }
+            if (stop.stop_requested()) {
+                // Taken back unless it runs already.
+                if (lastCall_ == call) {
+                    waitingTask_ = nullptr;
+                }
+                return false;
+            }
         }
-        if (stop.stop_requested()) {
-            return false;
-        }
-        wakeup->count.wait(seen);
+        wakeups_.wait(seen);
     }
+}
+
+void QtUpdateHost::customEvent(QEvent* event) {
+    if (event->type() == kWaitingTaskEvent) {
+        runWaitingTask();
+    }
+}
+
+void QtUpdateHost::runWaitingTask() {
+    std::function<void()> task;
+    std::uint32_t call = 0;
+    {
+        const std::scoped_lock lock(waitingLock_);
+        task = std::move(waitingTask_);
+        waitingTask_ = nullptr;
+        call = lastCall_;
+    }
+    if (!task) {
+        return; // given up, or run at an earlier wake-up
+    }
+    task();
+    {
+        const std::scoped_lock lock(waitingLock_);
+        lastEnded_ = call;
+    }
+    wakeups_.fetch_add(1);
+    wakeups_.notify_all();
 }
 
 void QtUpdateHost::runAfter(double seconds, std::function<void()> task) {

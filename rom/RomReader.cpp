@@ -84,13 +84,24 @@ std::optional<std::vector<std::uint8_t>> RomReader::readAt(std::uint64_t offset,
     const std::uint64_t available = offset < *total ? *total - offset : 0;
     const std::uint64_t wanted = length > 0 ? std::min(static_cast<std::uint64_t>(length), available) : 0;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(wanted));
-    const ReadOutcome outcome = handle_->readAt(offset, bytes);
+    const std::optional<std::size_t> read = readInto(offset, bytes);
+    if (!read) {
+        return std::nullopt;
+    }
+    bytes.resize(*read);
+    return bytes;
+}
+
+std::optional<std::size_t> RomReader::readInto(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    if (!handle_) {
+        return std::nullopt;
+    }
+    const ReadOutcome outcome = handle_->readAt(offset, buffer);
     if (outcome.error != 0) {
         noteReadFailure(outcome.error, offset);
         return std::nullopt;
     }
-    bytes.resize(outcome.bytesRead);
-    return bytes;
+    return outcome.bytesRead;
 }
 
 std::optional<std::uint64_t> RomReader::fileLength() {

@@ -3,6 +3,7 @@
 #include "FileHandle.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,7 +32,7 @@ public:
     void setHandle(std::shared_ptr<FileHandle> handle) { handle_ = std::move(handle); }
 
     // The whole file, header included. Holds all of it in memory: for streaming use
-    // readAt.
+    // readInto.
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> romData();
     // The file's length, low 32 bits; 0 without a handle. Taken from the file system.
     [[nodiscard]] std::uint32_t romSize();
@@ -52,6 +53,10 @@ public:
     // Up to length bytes from offset; empty at or past the end of the file. None without a
     // handle or when the read fails with an I/O error (see readFailure).
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> readAt(std::uint64_t offset, long length);
+    // Fills the buffer from its start with the bytes from offset on, as far as the file goes,
+    // without a copy of its own: the count read, 0 at or past the end of the file. None without
+    // a handle or when the read fails with an I/O error (see readFailure).
+    [[nodiscard]] std::optional<std::size_t> readInto(std::uint64_t offset, std::span<std::uint8_t> buffer);
 
     // The file's full length, none without a handle or when the file system can't tell.
     [[nodiscard]] std::optional<std::uint64_t> fileLength();

@@ -69,7 +69,8 @@ std::function<void()> FirmwareUpdate::guarded(std::function<void()> task) const 
 }
 
 bool FirmwareUpdate::showOnUiThread(std::function<void()> show, std::stop_token stop) const {
-    return host_.runAndWait(guarded(std::move(show)), stop);
+    // Unguarded: the stop that comes before this update goes takes back a task not yet run.
+    return host_.runAndWait(std::move(show), stop);
 }
 
 // --- Mode shift.

@@ -85,17 +85,16 @@ Status sendRegion(UpdateJob& job, RomReader& reader, const RomRegion& region, co
             lastPoll = now;
         }
         // Never past the region, even if the file has grown meanwhile.
-        const auto block = reader.readAt(offset, static_cast<long>(std::min(kBlockSize, end - offset)));
-        if (!block || block->empty()) {
+        const auto read = reader.readInto(offset, std::span(buffer).first(std::min(kBlockSize, end - offset)));
+        if (!read || *read == 0) {
             cause = "the ROM data file could not be read at offset " + std::to_string(offset);
             break;
         }
-        std::ranges::copy(*block, buffer.begin());
-        if (!isSuccess(job.link.send(std::span(buffer).first(block->size())))) {
+        if (!isSuccess(job.link.send(std::span(buffer).first(*read)))) {
             cause = "a bulk write failed";
             break;
         }
-        offset += block->size();
+        offset += *read;
         job.bytesSent = offset - region.offset;
         const auto percent = static_cast<float>(static_cast<double>(offset - region.offset) /
                                                 static_cast<double>(region.size) * 100.0);

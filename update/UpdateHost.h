@@ -28,7 +28,9 @@ public:
     // From the worker: runs the task on the owner's thread later and returns at once.
     virtual void post(std::function<void()> task) = 0;
     // From the worker: runs the task on the owner's thread and returns once it has run; returns
-    // false as soon as a stop is requested instead (the task may then run later, or never).
+    // false as soon as a stop is requested instead, and the task then never runs unless it has
+    // started already. One such task at a time; it runs on the owner's thread after every
+    // posted task before it. The hand-off after every block of the transfer: keep it cheap.
     [[nodiscard]] virtual bool runAndWait(std::function<void()> task, std::stop_token stop) = 0;
     // On the owner's thread: runs the task there once the seconds of the clock have passed; the
     // thread goes on serving its events meanwhile.

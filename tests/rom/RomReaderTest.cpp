@@ -191,6 +191,32 @@ TEST_F(RomReaderTest, ReadRomDataWithOffsetStopsAtTheEndOfTheFile) {
     EXPECT_EQ(editor.romData(), bytes);
 }
 
+TEST_F(RomReaderTest, ReadIntoFillsTheBufferAsFarAsTheFileGoesAndLeavesTheRest) {
+    const Bytes bytes{1, 2, 3, 4, 5, 6};
+    const struct {
+        std::uint64_t offset;
+        std::size_t size;
+        std::size_t read;
+        Bytes buffer; // afterwards; it starts as all 0xEE
+    } cases[] = {
+        {0, 6, 6, bytes},
+        {0, 8, 6, {1, 2, 3, 4, 5, 6, 0xEE, 0xEE}},
+        {4, 3, 2, {5, 6, 0xEE}},
+        {2, 2, 2, {3, 4}},
+        {6, 2, 0, {0xEE, 0xEE}},
+        {UINT64_MAX, 2, 0, {0xEE, 0xEE}},
+        {0, 0, 0, {}},
+    };
+    RomReader editor(write(bytes));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "offset " << c.offset << " size " << c.size);
+        Bytes buffer(c.size, 0xEE);
+        EXPECT_EQ(editor.readInto(c.offset, buffer), c.read);
+        EXPECT_EQ(buffer, c.buffer);
+    }
+    EXPECT_FALSE(editor.readFailure().has_value());
+}
+
 TEST_F(RomReaderTest, AnEditorWithoutAHandleGivesZerosAndNone) {
     RomReader editor((folder_.path() / "missing.dat").string());
     EXPECT_EQ(editor.handle(), nullptr);
@@ -207,6 +233,8 @@ TEST_F(RomReaderTest, AnEditorWithoutAHandleGivesZerosAndNone) {
     EXPECT_EQ(editor.flushTime(), 0U);
     EXPECT_EQ(editor.productID(), 0U);
     EXPECT_EQ(editor.readAt(0, 4), std::nullopt);
+    Bytes buffer(4, 0xEE);
+    EXPECT_EQ(editor.readInto(0, buffer), std::nullopt);
     EXPECT_EQ(editor.fileLength(), std::nullopt);
 }
 
@@ -217,6 +245,13 @@ TEST_F(RomReaderTest, AReadErrorGivesNoneAndIsKept) {
     EXPECT_EQ(editor.magicNumber(), 0U);
     ASSERT_TRUE(editor.readFailure().has_value());
     EXPECT_EQ(editor.readFailure()->error, EISDIR);
+
+    RomReader streaming(folder_.path().string());
+    Bytes buffer(4, 0xEE);
+    EXPECT_EQ(streaming.readInto(8, buffer), std::nullopt);
+    ASSERT_TRUE(streaming.readFailure().has_value());
+    EXPECT_EQ(streaming.readFailure()->error, EISDIR);
+    EXPECT_EQ(streaming.readFailure()->offset, 8U);
 }
 
 TEST_F(RomReaderTest, RomSizeKeepsTheLow32BitsOfALengthAbove4GiB) {

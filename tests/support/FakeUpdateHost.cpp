@@ -19,17 +19,33 @@ void FakeUpdateHost::post(std::function<void()> task) {
 }
 
 bool FakeUpdateHost::runAndWait(std::function<void()> task, std::stop_token stop) {
-    // Shared with the posted task, which may run after a stopped wait has returned.
-    auto done = std::make_shared<bool>(false);
-    post([this, done, task = std::move(task)] {
-        task();
-        clock_.change([&done] { *done = true; });
+    // Shared with the posted task, which outlives a wait that was given up. Read and written with
+    // the clock's lock held.
+    struct Call {
+        bool started = false;
+        bool givenUp = false;
+        bool done = false;
+    };
+    auto call = std::make_shared<Call>();
+    post([this, call, task = std::move(task)] {
+        bool run = false;
+        clock_.change([&run, &call] {
+            run = !call->givenUp;
+            call->started = run;
+        });
+        if (run) {
+            task();
+            clock_.change([&call] { call->done = true; });
+        }
     });
     const std::stop_callback onStop(stop, [this] { clock_.change({}); });
-    const std::function<bool()> finished = [&done, &stop] { return *done || stop.stop_requested(); };
+    const std::function<bool()> finished = [&call, &stop] { return call->done || stop.stop_requested(); };
     (void)clock_.waitUntil(finished, std::nullopt);
     bool ran = false;
-    clock_.change([&ran, &done] { ran = *done; });
+    clock_.change([&ran, &call] {
+        ran = call->done;
+        call->givenUp = !call->started;
+    });
     return ran;
 }
 

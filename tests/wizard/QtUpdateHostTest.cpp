@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace tov {
 namespace {
@@ -71,6 +74,82 @@ TEST_F(QtUpdateHostTest, AWaitEndsWithoutTheTaskWhenAStopIsRequested) {
     worker.join();
     EXPECT_TRUE(returned);
     EXPECT_FALSE(result);
+}
+
+TEST_F(QtUpdateHostTest, ATaskGivenUpBeforeItRanNeverRuns) {
+    std::stop_source stop;
+    std::atomic<bool> ran = false;
+    std::thread worker([&] { EXPECT_FALSE(host->runAndWait([&] { ran = true; }, stop.get_token())); });
+    QThread::msleep(20);
+    stop.request_stop();
+    worker.join();
+    QCoreApplication::sendPostedEvents();
+    QTest::qWait(20);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(QtUpdateHostTest, WaitsInARowEachRunOnceInTurnOnTheHostsThread) {
+    constexpr int kWaits = 2000;
+    std::vector<int> ran;
+    std::atomic<bool> allOnHostThread = true;
+    QEventLoop loop;
+    QTimer::singleShot(kPatienceMs, &loop, [&] { loop.exit(1); });
+    std::thread worker([&] {
+        for (int i = 0; i < kWaits; ++i) {
+            const bool returned = host->runAndWait(
+                [&, i] {
+                    allOnHostThread = allOnHostThread && QThread::currentThread() == host->thread();
+                    ran.push_back(i);
+                },
+                std::stop_token());
+            // The worker may look at what the task did once the wait returns.
+            if (!returned || ran.size() != static_cast<std::size_t>(i + 1)) {
+                ADD_FAILURE() << "wait " << i << " returned before its task ran";
+                break;
+            }
+        }
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.exit(0); }, Qt::QueuedConnection);
+    });
+    EXPECT_EQ(loop.exec(), 0) << "the waits did not end in time";
+    worker.join();
+    EXPECT_TRUE(allOnHostThread);
+    ASSERT_EQ(ran.size(), static_cast<std::size_t>(kWaits));
+    for (int i = 0; i < kWaits; ++i) {
+        ASSERT_EQ(ran[static_cast<std::size_t>(i)], i);
+    }
+}
+
+// The task of a worker that gave up runs on while the next worker hands over its own: the end
+// of the first is not taken for the end of the second.
+TEST_F(QtUpdateHostTest, TheEndOfATaskGivenUpWhileItRanIsNotTheEndOfTheNext) {
+    std::stop_source firstStop;
+    std::atomic<bool> firstReturned = false;
+    std::atomic<bool> secondRan = false;
+    std::atomic<bool> secondSawItsTask = false;
+    std::atomic<bool> secondDone = false;
+    std::thread second;
+    std::thread first([&] {
+        const bool ran = host->runAndWait(
+            [&] {
+                firstStop.request_stop();
+                while (!firstReturned) {
+                    QThread::msleep(1);
+                }
+                second = std::thread([&] {
+                    const bool returned = host->runAndWait([&] { secondRan = true; }, std::stop_token());
+                    secondSawItsTask = returned && secondRan;
+                    secondDone = true;
+                });
+                QThread::msleep(20); // the second worker waits meanwhile
+            },
+            firstStop.get_token());
+        EXPECT_FALSE(ran);
+        firstReturned = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondDone.load(); }, kPatienceMs));
+    first.join();
+    second.join();
+    EXPECT_TRUE(secondSawItsTask);
 }
 
 TEST_F(QtUpdateHostTest, OnTheHostsThreadAWaitingTaskRunsAtOnce) {

@@ -5,7 +5,7 @@
 # Seconds the guest allows one entry of each kind, and the whole run on top of them.
 VM_LIMIT_PROBE=90
 VM_LIMIT_LINK=180
-VM_LIMIT_BENCH=400
+VM_LIMIT_BENCH=600
 VM_LIMIT_SCENARIO=300
 VM_LIMIT_BOOT=60
 
@@ -51,6 +51,7 @@ vm_build_project() {
     local repo="$1" targets="vm-usbtool gadget-printer"
     grep -qE "^(scenario|bench) " "$2/list" && targets="$targets wizard-driver"
     grep -q "^cli " "$2/list" && targets="$targets printer-firmware-updater-cli vm-scenario-data"
+    grep -qE "^bench " "$2/list" && targets="$targets usb-stage-bench"
     if [ ! -f "$repo/build/default/build.ninja" ]; then
         (cd "$repo" && cmake --preset default >/dev/null) || vm_die "cmake --preset default failed"
     fi

@@ -3,13 +3,14 @@
 
 # vm_boot KERNEL_DIR INITRAMFS REPO OUT LIMIT_SECONDS
 # Runs OUT/job in the guest (see guest/init) and returns its exit status; 124 when the guest
-# was stopped by the time limit, 125 when it ended without the job's status.
+# was stopped by the time limit, 125 when it ended without the job's status. VM_ICOUNT, when
+# set, is QEMU's -icount setting: the guest's clock then counts its instructions.
 vm_boot() {
     kernel_dir="$1" initramfs="$2" repo="$3" out="$4" limit="$5"
     rm -f "$out/job.status"
     # TCG: with KVM this kernel hangs at boot on these machines. One CPU, so the host keeps a core.
     timeout -k 10 "$limit" qemu-system-x86_64 \
-        -accel tcg -cpu max -smp 1 -m 1024 \
+        -accel tcg -cpu max -smp 1 -m 1024 ${VM_ICOUNT:+-icount "$VM_ICOUNT"} \
         -nodefaults -display none -serial stdio -no-reboot \
         -kernel "$kernel_dir/vmlinuz" -initrd "$initramfs" \
         -append "console=ttyS0 edd=off panic=-1 quiet tov_repo=$repo tov_out=$out" \

@@ -1,6 +1,7 @@
 #include "PrinterHandle.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace tov::vm {
@@ -11,6 +12,40 @@ constexpr int kTimeoutMs = 10000;
 
 std::string failure(const char* what, int status) {
     return std::string(what) + ": " + libusb_error_name(status);
+}
+
+struct TransferDeleter {
+    void operator()(libusb_transfer* transfer) const { libusb_free_transfer(transfer); }
+};
+using TransferPtr = std::unique_ptr<libusb_transfer, TransferDeleter>;
+
+// The transfers of a queued write that are free for the next piece, and the first failure.
+struct TransferQueue {
+    std::vector<libusb_transfer*> free;
+    int failure = LIBUSB_SUCCESS;
+};
+
+int statusOf(const libusb_transfer& transfer) {
+    switch (transfer.status) {
+    case LIBUSB_TRANSFER_COMPLETED:
+        return transfer.actual_length == transfer.length ? LIBUSB_SUCCESS : LIBUSB_ERROR_IO;
+    case LIBUSB_TRANSFER_TIMED_OUT:
+        return LIBUSB_ERROR_TIMEOUT;
+    case LIBUSB_TRANSFER_STALL:
+        return LIBUSB_ERROR_PIPE;
+    case LIBUSB_TRANSFER_NO_DEVICE:
+        return LIBUSB_ERROR_NO_DEVICE;
+    default:
+        return LIBUSB_ERROR_IO;
+    }
+}
+
+void LIBUSB_CALL pieceWritten(libusb_transfer* transfer) {
+    auto& queue = *static_cast<TransferQueue*>(transfer->user_data);
+    if (queue.failure == LIBUSB_SUCCESS) {
+        queue.failure = statusOf(*transfer);
+    }
+    queue.free.push_back(transfer);
 }
 
 } // namespace
@@ -142,6 +177,47 @@ int PrinterHandle::write(std::span<const std::uint8_t> bytes, std::size_t chunk)
         bytes = bytes.subspan(static_cast<std::size_t>(moved));
     }
     return LIBUSB_SUCCESS;
+}
+
+int PrinterHandle::writeQueued(std::span<const std::uint8_t> bytes, std::size_t chunk, std::size_t depth) const {
+    std::vector<TransferPtr> transfers;
+    TransferQueue queue;
+    for (std::size_t i = 0; i < depth; ++i) {
+        transfers.emplace_back(libusb_alloc_transfer(0));
+        if (!transfers.back()) {
+            return LIBUSB_ERROR_NO_MEM;
+        }
+        queue.free.push_back(transfers.back().get());
+    }
+    while (queue.failure == LIBUSB_SUCCESS && (!bytes.empty() || queue.free.size() < depth)) {
+        while (queue.failure == LIBUSB_SUCCESS && !bytes.empty() && !queue.free.empty()) {
+            const std::span<const std::uint8_t> piece = bytes.first(std::min(chunk, bytes.size()));
+            libusb_transfer* transfer = queue.free.back();
+            libusb_fill_bulk_transfer(transfer, handle_.get(), bulkOut_, const_cast<std::uint8_t*>(piece.data()),
+                                      static_cast<int>(piece.size()), pieceWritten, &queue, kTimeoutMs);
+            if (const int submitted = libusb_submit_transfer(transfer); submitted != LIBUSB_SUCCESS) {
+                queue.failure = submitted;
+                break;
+            }
+            queue.free.pop_back();
+            bytes = bytes.subspan(piece.size());
+        }
+        if (queue.free.size() < depth) {
+            if (const int handled = libusb_handle_events(context_.get()); handled != LIBUSB_SUCCESS) {
+                queue.failure = handled;
+            }
+        }
+    }
+    // Transfers still queued after a failure are cancelled and waited for before they are freed.
+    for (const TransferPtr& transfer : transfers) {
+        if (std::ranges::find(queue.free, transfer.get()) == queue.free.end()) {
+            (void)libusb_cancel_transfer(transfer.get());
+        }
+    }
+    while (queue.free.size() < depth) {
+        (void)libusb_handle_events(context_.get());
+    }
+    return queue.failure;
 }
 
 } // namespace tov::vm

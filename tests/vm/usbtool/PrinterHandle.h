@@ -31,6 +31,10 @@ public:
     // Writes the bytes in bulk transfers of at most `chunk` bytes; the libusb status of the
     // first one that fails, else 0.
     [[nodiscard]] int write(std::span<const std::uint8_t> bytes, std::size_t chunk) const;
+    // The same transfers, with up to `depth` of them queued at the host controller at once, as
+    // the kernel's printer driver keeps the bus busy while its caller fills the next buffer:
+    // the printer sees the same transfers, but a failure is seen only transfers later.
+    [[nodiscard]] int writeQueued(std::span<const std::uint8_t> bytes, std::size_t chunk, std::size_t depth) const;
 
 private:
     PrinterHandle(LibusbContextPtr context, LibusbHandlePtr handle);

@@ -1,6 +1,7 @@
 // vm-usbtool: the host side of the guest's checks and yardsticks, straight on libusb.
 //   vm-usbtool id VID PID [WLENGTH]   GET_DEVICE_ID: the reply's length field and text
-//   vm-usbtool send VID PID FILE      the file in bulk writes of 4096 bytes, with the rate
+//   vm-usbtool send VID PID FILE [DEPTH]  the file in bulk writes of 4096 bytes, with the rate;
+//                                     DEPTH writes queued at once (1: one at a time)
 //   vm-usbtool hold VID PID           claims the printer interface until SIGTERM or SIGINT
 //   vm-usbtool link PID FILE          the same file through the printer link (vendor: ours)
 // The printer's kernel driver is detached for the time of the command and attached again.
@@ -34,7 +35,7 @@ std::optional<std::uint16_t> parseId(const char* text) {
 
 int usage() {
     std::cerr
-        << "usage: vm-usbtool id VID PID [WLENGTH] | send VID PID FILE | hold VID PID | link PID FILE\n";
+        << "usage: vm-usbtool id VID PID [WLENGTH] | send VID PID FILE [DEPTH] | hold VID PID | link PID FILE\n";
     return 2;
 }
 
@@ -65,7 +66,7 @@ std::optional<std::vector<std::uint8_t>> readFile(const char* path) {
     return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-int send(const PrinterHandle& printer, const char* path) {
+int send(const PrinterHandle& printer, const char* path, std::size_t depth) {
     const auto file = readFile(path);
     if (!file) {
         return 1;
@@ -73,7 +74,7 @@ int send(const PrinterHandle& printer, const char* path) {
     const std::vector<std::uint8_t>& bytes = *file;
     const tov::RealClock clock;
     const double start = clock.now();
-    const int status = printer.write(bytes, 4096);
+    const int status = depth == 1 ? printer.write(bytes, 4096) : printer.writeQueued(bytes, 4096, depth);
     const double seconds = clock.now() - start;
     if (status != 0) {
         std::cout << "send: failed: " << libusb_error_name(status) << '\n';
@@ -126,8 +127,9 @@ int main(int argc, char** argv) {
         const auto wLength = args.size() == 4 ? parseId(argv[4]) : std::optional<std::uint16_t>(256);
         return wLength ? deviceId(*printer, *wLength) : usage();
     }
-    if (args[0] == "send" && args.size() == 4) {
-        return send(*printer, argv[4]);
+    if (args[0] == "send" && (args.size() == 4 || args.size() == 5)) {
+        const auto depth = args.size() == 5 ? parseId(argv[5]) : std::optional<std::uint16_t>(1);
+        return depth && *depth > 0 ? send(*printer, argv[4], *depth) : usage();
     }
     if (args[0] == "hold" && args.size() == 3) {
         return hold();

@@ -9,8 +9,10 @@
 #include "sim/VirtualUsbBus.h"
 #include "sim/umockdev/UmockdevUsbBus.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -42,19 +44,27 @@ struct UsbStack {
     const tov::PrinterDescription description = printerDescription();
 };
 
-// The interface and setting that GET_DEVICE_ID named: those the link opened.
-void checkOpenedSetting(tov::VirtualPrinter& printer, tov::UsbBackend& usb) {
+// The configuration as the backend lists it; none when the printer isn't listed or its
+// configuration can't be read.
+std::optional<tov::UsbConfiguration> listedConfiguration(tov::UsbBackend& usb) {
+    std::vector<tov::UsbDevice> devices;
+    FUZZ_CHECK(usb.listDevices(devices) == tov::UsbResult::Ok && devices.size() <= 1);
+    return devices.empty() ? std::nullopt : devices.front().activeConfiguration;
+}
+
+// The link opened an interface that has a bidirectional printer setting, in a setting that the
+// configuration has: those that GET_DEVICE_ID named.
+void checkOpenedSetting(const tov::VirtualPrinter& printer, const std::optional<tov::UsbConfiguration>& listed) {
     const std::vector<tov::SetupPacket> requests = printer.controlRequests();
-    if (requests.empty() || requests.back().bmRequestType != kClassInterfaceIn) {
-        return;
-    }
+    FUZZ_CHECK(!requests.empty() && requests.back().bmRequestType == kClassInterfaceIn);
     const auto interfaceNumber = static_cast<std::uint8_t>(requests.back().wIndex >> 8U);
     const auto alternateSetting = static_cast<std::uint8_t>(requests.back().wIndex & 0xFFU);
     FUZZ_CHECK(interfaceNumber <= 1 && alternateSetting <= 1);
-    std::vector<tov::UsbDevice> devices;
-    FUZZ_CHECK(usb.listDevices(devices) == tov::UsbResult::Ok && devices.size() == 1);
-    const auto& configuration = devices.front().activeConfiguration;
-    FUZZ_CHECK(configuration && configuration->findSetting(interfaceNumber, alternateSetting) != nullptr);
+    FUZZ_CHECK(listed && listed->findSetting(interfaceNumber, alternateSetting) != nullptr);
+    FUZZ_CHECK(std::ranges::any_of(listed->settings, [&](const tov::UsbInterfaceSetting& setting) {
+        return setting.interfaceNumber == interfaceNumber && setting.interfaceClass == 7 &&
+               setting.interfaceSubClass == 1 && setting.interfaceProtocol == 2;
+    }));
 }
 
 } // namespace
@@ -64,17 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::shared_ptr<tov::VirtualPrinter> printer = stack.bus.attach(stack.description);
     printer->setConfigurationDescriptorBytes({data, data + size});
     stack.testbed.sync();
+    const std::optional<tov::UsbConfiguration> listed = listedConfiguration(stack.usb);
     {
         tov::PrinterLink link(stack.usb, stack.clock);
-        const Status found = link.findPrinter(kProductId);
-        FUZZ_CHECK(found == Status::Success || found == Status::PrinterNotFound);
         const Status opened = link.open(kProductId);
         FUZZ_CHECK(opened == Status::Success || opened == Status::PrinterNotFound ||
                    opened == Status::DeviceIdUnreadable);
         FUZZ_CHECK(link.isOpen() == (opened == Status::Success));
         if (link.isOpen()) {
-            (void)link.readDeviceIdText();
-            checkOpenedSetting(*printer, stack.usb);
+            FUZZ_CHECK(link.readDeviceIdText().has_value());
+            checkOpenedSetting(*printer, listed);
             const std::array<std::uint8_t, 1> out{0x1B};
             (void)link.send(out);
             // An answer waits on the bulk-in pipe: without one a read would last its whole time-out.

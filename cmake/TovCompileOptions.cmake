@@ -16,6 +16,11 @@ if(TOV_SANITIZE)
 endif()
 if(TOV_SANITIZE_THREAD)
     target_compile_options(tov_compile_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC 12 reports copies inside std::vector::insert as out of bounds or as overreads once
+        # the code is instrumented for threads; the same code is clean in the other builds.
+        target_compile_options(tov_compile_options INTERFACE -Wno-array-bounds -Wno-stringop-overread)
+    endif()
     target_link_options(tov_compile_options INTERFACE -fsanitize=thread)
 endif()
 if(TOV_FUZZ)

@@ -75,12 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     printer->setConfigurationDescriptorBytes({data, data + size});
     stack.testbed.sync();
     const std::optional<tov::UsbConfiguration> listed = listedConfiguration(stack.usb);
+    std::vector<std::uint8_t> claimedByLink;
     {
         tov::PrinterLink link(stack.usb, stack.clock);
         const Status opened = link.open(kProductId);
         FUZZ_CHECK(opened == Status::Success || opened == Status::PrinterNotFound ||
                    opened == Status::DeviceIdUnreadable);
         FUZZ_CHECK(link.isOpen() == (opened == Status::Success));
+        claimedByLink = printer->claimedInterfaces();
+        FUZZ_CHECK(link.isOpen() || claimedByLink.empty());
         if (link.isOpen()) {
             FUZZ_CHECK(link.readDeviceIdText().has_value());
             checkOpenedSetting(*printer, listed);
@@ -94,7 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(received <= in.size());
         }
     }
-    FUZZ_CHECK(printer->claimedInterfaces().empty());
+    // The link gives back what it claimed. A bulk transfer also claims the interface that the
+    // printer's own description puts its endpoint in, as the kernel does; such a claim belongs to
+    // the open device file, not to the link (and this printer's description need not match the
+    // descriptor it serves).
+    const std::vector<std::uint8_t> claimedAfterClose = printer->claimedInterfaces();
+    FUZZ_CHECK(std::ranges::none_of(claimedByLink, [&](std::uint8_t number) {
+        return std::ranges::find(claimedAfterClose, number) != claimedAfterClose.end();
+    }));
     stack.bus.detach(printer);
     stack.testbed.sync();
     return 0;

@@ -1,6 +1,6 @@
-# tov_string_table_text(<ts file> <key> <out var>): the translation of a key in one of the
+# string_table_text(<ts file> <key> <out var>): the translation of a key in one of the
 # program's string tables, with XML's character references resolved.
-function(tov_string_table_text table key out_var)
+function(string_table_text table key out_var)
     file(READ "${table}" text)
     string(REGEX MATCH "<message id=\"${key}\">[ \t\r\n]*<source>[^<]*</source>[ \t\r\n]*<translation>([^<]*)</translation>"
            found "${text}")
@@ -16,8 +16,8 @@ function(tov_string_table_text table key out_var)
     set(${out_var} "${value}" PARENT_SCOPE)
 endfunction()
 
-# tov_xml_text(<text> <out var>): the text escaped for XML character data.
-function(tov_xml_text text out_var)
+# xml_text(<text> <out var>): the text escaped for XML character data.
+function(xml_text text out_var)
     string(REPLACE "&" "&amp;" text "${text}")
     string(REPLACE "<" "&lt;" text "${text}")
     string(REPLACE ">" "&gt;" text "${text}")

@@ -4,9 +4,9 @@
 // folder written from the data section, listed and checked.
 #include "FuzzTarget.h"
 #include "rom/DataFolderScan.h"
+#include "rom/RomDataDigest.h"
 #include "rom/RomFileCheck.h"
 #include "rom/RomFormat.h"
-#include "sim/scenario/RomDataDigest.h"
 #include "sim/scenario/ScenarioLoader.h"
 #include "sim/scenario/ScenarioReader.h"
 #include "support/TempFolder.h"

@@ -13,7 +13,7 @@ vm_boot() {
         -accel tcg -cpu max -smp 1 -m 1024 ${VM_ICOUNT:+-icount "$VM_ICOUNT"} \
         -nodefaults -display none -serial stdio -no-reboot \
         -kernel "$kernel_dir/vmlinuz" -initrd "$initramfs" \
-        -append "console=ttyS0 edd=off panic=-1 quiet tov_repo=$repo tov_out=$out" \
+        -append "console=ttyS0 edd=off panic=-1 quiet vm_repo=$repo vm_out=$out" \
         -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
         -virtfs "local,path=$out,mount_tag=out,security_model=none,multidevs=remap" \
         </dev/null >"$out/console.log" 2>&1

@@ -19,9 +19,7 @@ CliProgram::CliProgram(int& argc, char** argv, Variant variant,
     // The journal takes the log as the window's; on a terminal or in a script the command's own
     // output says what failed and while doing what, and log lines would break into its progress
     // line. QT_LOGGING_RULES turns them on there.
-    if (isJournalStream(STDERR_FILENO)) {
-        sendLogToJournalWhenStderrIsJournal();
-    } else {
+    if (!sendLogToJournalWhenStderrIsJournal()) {
         QLoggingCategory::setFilterRules(QStringLiteral("printer.*=false"));
     }
 }

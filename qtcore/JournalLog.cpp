@@ -87,11 +87,13 @@ bool isJournalStream(int fd) {
     return matchesJournalStreamVariable(status) || isConnectedToJournal(fd);
 }
 
-void sendLogToJournalWhenStderrIsJournal() {
-    if (isJournalStream(STDERR_FILENO)) {
-        identifier = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
-        previousHandler = qInstallMessageHandler(sendToJournal);
+bool sendLogToJournalWhenStderrIsJournal() {
+    if (!isJournalStream(STDERR_FILENO)) {
+        return false;
     }
+    identifier = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+    previousHandler = qInstallMessageHandler(sendToJournal);
+    return true;
 }
 
 } // namespace tov

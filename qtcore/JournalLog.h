@@ -8,8 +8,8 @@ namespace tov {
 // finds the failures; Qt's own handler in this build only writes standard error, which the
 // journal keeps as plain text at one priority under the launcher's name. Anywhere else (a
 // terminal, a pipe, a file) nothing changes. Call once, from the main thread, once the
-// application exists.
-void sendLogToJournalWhenStderrIsJournal();
+// application exists. Whether standard error was the journal.
+bool sendLogToJournalWhenStderrIsJournal();
 
 // Whether the descriptor is a stream to the journal: the one systemd names in JOURNAL_STREAM
 // ("device:inode"), or a socket connected to one of the journal's own.
